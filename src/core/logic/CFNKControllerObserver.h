@@ -1,0 +1,30 @@
+#pragma once
+// The application controller's side of the message bus (the icon window and
+// the controller itself), handlers in the fixed slot order.
+//
+// Threads: 10601 and 60521 may be sent on the worker thread of the
+// new-client exchange. A window must not touch widgets in those handlers:
+// it hands the message over to its user-interface thread (a queued call)
+// and returns.
+
+#include "logic/CFNKObserver.h"
+
+#include <string>
+
+class CFNKControllerObserver : public CFNKObserver {
+public:
+    ~CFNKControllerObserver() override;
+
+    /// Routes the controller codes to their handlers; others are ignored.
+    void Dispatch(int code, void* data) override;
+
+    virtual void OnExchangeStarted() {}                           ///< 20501
+    virtual void OnExchangeEnded() {}                             ///< 20502
+    virtual void OnUnreachedSlot() {}                             ///< no code reaches this slot
+    virtual void OnCalendarRefresh() {}                           ///< 10611
+    virtual void OnClientIdReceived(const std::string& /*id*/) {} ///< 10601, stored form; any thread
+    virtual void OnDownloadFailed() {}                            ///< 60501
+    virtual void OnRegistrationFailed() {}                        ///< 60502
+    virtual void OnCompletionFailed() {}                          ///< 60511
+    virtual void OnClientIdRefused() {}                           ///< 60521; any thread
+};

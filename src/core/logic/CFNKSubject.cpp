@@ -1,0 +1,68 @@
+#include "logic/CFNKSubject.h"
+
+#include "logic/CFNKObserver.h"
+
+#include <algorithm>
+
+CFNKSubject::CFNKSubject() = default;
+
+CFNKSubject::~CFNKSubject()
+{
+    std::vector<CFNKObserver*> observers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observers.swap(m_observers);
+    }
+    for (CFNKObserver* observer : observers)
+        observer->ForgetSubject(this);
+}
+
+void CFNKSubject::Notify(int code, void* data)
+{
+    // The round works on a copy: a handler may attach or detach observers
+    // (a window closing itself) without invalidating the walk, and the lock
+    // is not held while observers run, so a handler may notify in turn.
+    const std::vector<CFNKObserver*> observers = Observers();
+    for (CFNKObserver* observer : observers) {
+        observer->Dispatch(code, data);
+        if (observer->GetHandled())
+            break;
+    }
+}
+
+void CFNKSubject::AddObserver(CFNKObserver* observer)
+{
+    if (observer == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+            return;
+        m_observers.push_back(observer);
+    }
+    observer->RememberSubject(this);
+}
+
+void CFNKSubject::RemoveObserver(CFNKObserver* observer)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = std::find(m_observers.begin(), m_observers.end(), observer);
+        if (it == m_observers.end())
+            return;
+        m_observers.erase(it);
+    }
+    observer->ForgetSubject(this);
+}
+
+std::vector<CFNKObserver*> CFNKSubject::Observers() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_observers;
+}
+
+void CFNKSubject::UnlinkOnly(CFNKObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}

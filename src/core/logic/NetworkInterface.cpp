@@ -1,0 +1,3 @@
+#include "logic/NetworkInterface.h"
+
+NetworkInterface::~NetworkInterface() = default;

@@ -1,0 +1,3 @@
+#include "logic/WebPageOpener.h"
+
+WebPageOpener::~WebPageOpener() = default;
