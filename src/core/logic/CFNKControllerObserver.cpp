@@ -13,7 +13,7 @@ void CFNKControllerObserver::Dispatch(int code, void* data)
     case kExchangeEnded: OnExchangeEnded(); break;
     case kCalendarRefresh: OnCalendarRefresh(); break;
     case kClientIdReceived:
-        if (data) OnClientIdReceived(*static_cast<const std::string*>(data));
+        if (data) OnNewClientId(*static_cast<const std::string*>(data));
         break;
     case kDownloadFailed: OnDownloadFailed(); break;
     case kRegistrationFailed: OnRegistrationFailed(); break;

@@ -22,7 +22,7 @@ public:
     virtual void OnExchangeEnded() {}                             ///< 20502
     virtual void OnUnreachedSlot() {}                             ///< no code reaches this slot
     virtual void OnCalendarRefresh() {}                           ///< 10611
-    virtual void OnClientIdReceived(const std::string& /*id*/) {} ///< 10601, stored form; any thread
+    virtual void OnNewClientId(const std::string& /*storedId*/) {} ///< 10601; any thread
     virtual void OnDownloadFailed() {}                            ///< 60501
     virtual void OnRegistrationFailed() {}                        ///< 60502
     virtual void OnCompletionFailed() {}                          ///< 60511

@@ -99,6 +99,12 @@ ProgramClock& ProgramClock::Get()
     return *g_clock;
 }
 
+ProgramClock* ProgramClock::Find()
+{
+    std::lock_guard<std::mutex> lock(g_clockMutex);
+    return g_clock.get();
+}
+
 void ProgramClock::Destroy()
 {
     std::lock_guard<std::mutex> lock(g_clockMutex);

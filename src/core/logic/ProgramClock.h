@@ -56,6 +56,8 @@ public:
     /// exists.
     static void Create(ModeSource mode, RealDateSource realDate = {});
     static ProgramClock& Get();
+    /// The process-wide clock or null.
+    static ProgramClock* Find();
     static void Destroy();
 
 private:
