@@ -20,9 +20,6 @@ public:
     CFNKItem* GetItem(int32_t id);
     /// The cached item or null, without reading.
     CFNKItem* Find(int32_t id) const;
-    /// Forgets an item so the next GetItem reads it again (after a package
-    /// replaced its files).
-    void Forget(int32_t id);
     /// Deletes every cached item (shutdown).
     void Clear();
     size_t Size() const { return m_items.size(); }

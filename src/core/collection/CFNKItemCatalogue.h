@@ -42,6 +42,8 @@ public:
     /// an item in the trash stays there (result 1); otherwise it is listed,
     /// indexed and the index saved (result 1, or 'IO00' raised).
     virtual int AddItem(CFNKItem* item);
+    /// AddItem for every item of a collection, saving the index once.
+    virtual void AddItems(CFNKItemCollection& items);
     /// Reads the index file; a missing file leaves every map empty, and a
     /// record with a category outside 0 to 8 ends loading there.
     virtual void Load();
@@ -58,6 +60,8 @@ public:
     const std::string& IndexPath() const { return m_path; }
 
 private:
+    /// AddItem without saving; true when an entry was added.
+    bool Add(CFNKItem* item);
     std::map<int32_t, CFNKCatalogueEntry>& Map(int32_t category);
     CFNKCategory* ListIfBuilt(int32_t category);
 

@@ -1,0 +1,3 @@
+#include "collection/CFNKCategory.h"
+
+CFNKCategory::~CFNKCategory() = default;

@@ -1,0 +1,229 @@
+#include "collection/CFNKDiary.h"
+
+#include "AtomicFile.h"
+#include "ByteReader.h"
+#include "LibraryErrors.h"
+#include "collection/CFNKImageService.h"
+#include "collection/CFNKItemCache.h"
+#include "collection/CollectionEnvironment.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr uint64_t kMaxIndexFileSize = 64ull * 1024 * 1024;
+
+void AppendI32(std::vector<uint8_t>& out, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    out.push_back(static_cast<uint8_t>(v >> 24));
+}
+
+void AppendBlock(std::vector<uint8_t>& out, const std::string& bytes)
+{
+    AppendI32(out, static_cast<int32_t>(bytes.size()));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+CFNKDiary::CFNKDiary(std::string diaryFolder, std::string indexPath)
+    : m_folder(std::move(diaryFolder)), m_indexPath(std::move(indexPath))
+{
+}
+
+CFNKDiary::~CFNKDiary()
+{
+    try {
+        Save();
+    } catch (...) {
+        // A destructor cannot raise; shutdown saves explicitly first.
+    }
+}
+
+int32_t CFNKDiary::DateOfId(const std::string& id)
+{
+    int64_t value = 0;
+    for (char c : id) {
+        if (c < '0' || c > '9')
+            break;
+        value = std::min<int64_t>(value * 10 + (c - '0'), std::numeric_limits<int32_t>::max());
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::string CFNKDiary::DayFilePath(int32_t serial) const { return m_folder + std::to_string(serial); }
+
+void CFNKDiary::SaveCharacter(CFNKCharacter& character)
+{
+    const int32_t date = DateOfId(character.GetID());
+    if (m_lastSerial == std::numeric_limits<int32_t>::max())
+        throw std::runtime_error("the diary has no serial number left");
+    const int32_t serial = m_lastSerial + 1;
+    const int32_t oldSerial = character.GetSerial();
+    const int32_t oldType = character.GetOutfit().GetType();
+    character.SetSerial(serial);
+    character.GetOutfit().SetType(0);
+    // The day file goes first: if it cannot be written, the diary is left
+    // exactly as it was.
+    try {
+        WriteDay(character);
+    } catch (...) {
+        character.SetSerial(oldSerial);
+        character.GetOutfit().SetType(oldType);
+        throw;
+    }
+    if (m_index.erase(date)) {
+        auto cached = m_cache.find(date);
+        if (cached != m_cache.end()) {
+            // The caller may be holding the cached day itself.
+            m_retired.push_back(std::move(cached->second));
+            m_cache.erase(cached);
+        }
+    }
+    m_lastSerial = serial;
+    AddToIndex(std::make_unique<CFNKCharacter>(character));
+    Save();
+}
+
+bool CFNKDiary::HasDate(int32_t date) const { return m_index.count(date) != 0; }
+
+void CFNKDiary::GetMonth(int32_t year, int32_t month, std::map<int32_t, CFNKCharacter*>& days)
+{
+    const int64_t first = static_cast<int64_t>(year) * 10000 + static_cast<int64_t>(month) * 100 + 1;
+    if (first > 2147483616 || first < std::numeric_limits<int32_t>::min())
+        return;
+    const auto last = static_cast<int32_t>(first + 31);
+    for (auto it = m_index.lower_bound(static_cast<int32_t>(first)); it != m_index.end() && it->first <= last;) {
+        const int32_t date = it->first;
+        days[date] = GetDay(date);
+        it = m_index.upper_bound(date);
+    }
+}
+
+CFNKCharacter* CFNKDiary::GetDay(int32_t date)
+{
+    if (auto it = m_cache.find(date); it != m_cache.end())
+        return it->second.get();
+    return ReadDay(date);
+}
+
+CFNKCharacter* CFNKDiary::GetDayYMD(int32_t year, int32_t month, int32_t day)
+{
+    return GetDay(year * 10000 + month * 100 + day);
+}
+
+void CFNKDiary::Load()
+{
+    m_index.clear();
+    m_cache.clear();
+    m_lastSerial = kFirstSerialBase;
+    const auto bytes = fnk::ReadFileBounded(m_indexPath, kMaxIndexFileSize);
+    if (!bytes || bytes->size() < 4)
+        return;
+    fnk::ByteReader in(*bytes);
+    m_lastSerial = in.I32LE();
+    int32_t highest = m_lastSerial;
+    while (in.Has(kIndexRecordSize)) {
+        const int32_t date = in.I32LE();
+        IndexEntry entry;
+        entry.serial = in.I32LE();
+        entry.type = in.I32LE();
+        if (m_index.emplace(date, entry).second)
+            highest = std::max(highest, entry.serial);
+    }
+    // A counter behind the serials in use would make a new day overwrite
+    // the file of a kept one.
+    m_lastSerial = highest;
+}
+
+void CFNKDiary::Save()
+{
+    std::vector<uint8_t> out;
+    out.reserve(4 + m_index.size() * kIndexRecordSize);
+    AppendI32(out, m_lastSerial);
+    for (const auto& [date, entry] : m_index) {
+        AppendI32(out, date);
+        AppendI32(out, entry.serial);
+        AppendI32(out, entry.type);
+    }
+    if (!fnk::WriteFileAtomically(m_indexPath, std::span<const uint8_t>(out)))
+        fnk::ThrowCode(fnk::kErrWrite);
+}
+
+void CFNKDiary::WriteDay(CFNKCharacter& character)
+{
+    const std::string& message = character.GetMessage();
+    const std::vector<int32_t> ids = character.GetOutfit().ItemIds();
+    std::vector<uint8_t> out;
+    AppendI32(out, static_cast<int32_t>(kDayRecordFixedSize + message.size() + 4 * ids.size()));
+    std::string id = character.GetID().substr(0, kIdSize);
+    id.resize(kIdSize, '\0');
+    out.insert(out.end(), id.begin(), id.end());
+    AppendBlock(out, message);
+    AppendI32(out, static_cast<int32_t>(ids.size()));
+    for (int32_t itemId : ids)
+        AppendI32(out, itemId);
+
+    CFNKImageService& images = CollectionEnvironment::ImageService();
+    std::ostringstream pictureA(std::ios::binary);
+    std::ostringstream pictureB(std::ios::binary);
+    images.RenderDayPicture(character.GetOutfit(), pictureA);
+    images.RenderDayAnimation(character.GetOutfit(), pictureB);
+    AppendBlock(out, pictureA.str());
+    AppendBlock(out, pictureB.str());
+
+    std::string error;
+    if (!fnk::WriteFileAtomically(DayFilePath(character.GetSerial()), std::span<const uint8_t>(out), &error))
+        throw std::runtime_error("cannot write the day file: " + error);
+}
+
+CFNKCharacter* CFNKDiary::ReadDay(int32_t date)
+{
+    const auto entry = m_index.find(date);
+    if (entry == m_index.end())
+        throw std::runtime_error("the diary keeps no day " + std::to_string(date));
+    const std::string path = DayFilePath(entry->second.serial);
+    const auto bytes = fnk::ReadFileBounded(path, kMaxDayFileSize);
+    if (!bytes)
+        throw std::runtime_error("cannot read day file " + path);
+    fnk::ByteReader in(*bytes);
+    in.I32LE();   // R, the offset of picture A
+    std::string id = in.String(kIdSize);
+    id.erase(std::find(id.begin(), id.end(), '\0'), id.end());
+    const int32_t length = in.I32LE();
+    if (!in.Ok() || length < 0 || static_cast<size_t>(length) > in.Remaining())
+        throw std::runtime_error("day file " + path + " is malformed at byte " + std::to_string(in.FailOffset()));
+    std::string message = in.String(static_cast<size_t>(length));
+    const int32_t count = in.I32LE();
+    if (!in.Ok() || count < 0 || static_cast<uint64_t>(count) * 4 > in.Remaining())
+        throw std::runtime_error("day file " + path + " holds an impossible item count");
+    auto outfit = std::make_unique<CFNKOutfit>();
+    outfit->SetType(entry->second.type);
+    for (int32_t i = 0; i < count; ++i)
+        outfit->AddItem(GetItem(in.I32LE()));
+
+    auto character = std::make_unique<CFNKCharacter>();
+    character->SetID(id);
+    character->SetMessage(message);
+    character->SetOutfit(std::move(outfit));
+    character->SetSerial(entry->second.serial);
+    CFNKCharacter* result = character.get();
+    AddToIndex(std::move(character));
+    return result;
+}
+
+void CFNKDiary::AddToIndex(std::unique_ptr<CFNKCharacter> character)
+{
+    if (!character)
+        throw null_exception();
+    const int32_t date = DateOfId(character->GetID());
+    m_index.emplace(date, IndexEntry{character->GetSerial(), character->GetOutfit().GetType()});
+    m_cache.emplace(date, std::move(character));
+}

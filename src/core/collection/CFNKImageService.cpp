@@ -1,0 +1,3 @@
+#include "collection/CFNKImageService.h"
+
+CFNKImageService::~CFNKImageService() = default;

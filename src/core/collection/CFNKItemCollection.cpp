@@ -1,0 +1,3 @@
+#include "collection/CFNKItemCollection.h"
+
+CFNKItemCollection::~CFNKItemCollection() = default;

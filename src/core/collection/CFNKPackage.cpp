@@ -1,0 +1,237 @@
+#include "collection/CFNKPackage.h"
+
+#include "AtomicFile.h"
+#include "ByteReader.h"
+#include "collection/CFNKCharacter.h"
+#include "collection/CFNKFileService.h"
+#include "collection/CFNKItem.h"
+#include "collection/CFNKItemCache.h"
+#include "collection/CFNKItemSet.h"
+#include "collection/CFNKItemStore.h"
+#include "collection/CollectionEnvironment.h"
+#include "collection/PackageParser.h"
+#include "collection/PackageWriter.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+using namespace fnk::package;
+
+namespace {
+
+// Item and image files are written directly: the whole package has been
+// validated before the first of them, and each is replaced whole.
+void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot create " + path);
+    const bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed)
+        throw std::runtime_error("cannot write " + path);
+}
+
+void MakeThumbnailQuietly(const CFNKItemStore& store, const CFNKItem& item)
+{
+    if (!CollectionEnvironment::HasImageService())
+        return;
+    try {
+        store.MakeThumbnail(item);
+    } catch (const std::exception&) {
+        // A thumbnail that cannot be rendered leaves the old one (or none);
+        // the item itself is usable.
+    }
+}
+
+// The image file of an item as an image entry (its data viewing file).
+ImageEntry LoadImageFile(const std::string& path, std::vector<uint8_t>& file)
+{
+    auto bytes = fnk::ReadFileBounded(path, kMaxPackageFileSize);
+    if (!bytes)
+        throw std::runtime_error("cannot read image file " + path);
+    file = std::move(*bytes);
+    fnk::ByteReader in(file);
+    ImageEntry entry;
+    const int32_t size = in.I32LE();
+    entry.kind = in.I32LE();
+    entry.number = in.I32LE();
+    if (!in.Ok() || size < 0 || static_cast<size_t>(size) > in.Remaining())
+        throw std::runtime_error("image file " + path + " is shorter than its head says");
+    entry.data = in.Bytes(static_cast<size_t>(size));
+    return entry;
+}
+
+} // namespace
+
+CFNKPackage::~CFNKPackage() = default;
+
+void CFNKPackage::Reset()
+{
+    m_type = kTypeNone;
+    m_itemList.clear();
+    m_id.clear();
+    m_headerText.clear();
+    m_trailer.clear();
+    m_messageFlag = false;
+    m_imageOwners.clear();
+}
+
+int32_t CFNKPackage::CheckType(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return kTypeCharacter;
+    uint8_t head[kBodyOffset + 5];
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return PackageParser::Classify(std::span<const uint8_t>(head, got));
+}
+
+void CFNKPackage::Read(const std::string& path)
+{
+    Reset();
+    const auto bytes = fnk::ReadFileBounded(path, kMaxPackageFileSize);
+    if (!bytes)
+        throw std::runtime_error("cannot read package " + path + " (missing or larger than "
+                                 + std::to_string(kMaxPackageFileSize) + " bytes)");
+    ReadBytes(*bytes);
+}
+
+void CFNKPackage::ReadBytes(std::span<const uint8_t> bytes)
+{
+    Reset();
+    // Everything is parsed and checked before the first file is written,
+    // so a malformed package leaves no item folders behind.
+    const PackageContents contents = PackageParser::Parse(bytes);
+
+    std::map<int32_t, int32_t> owners;
+    for (const auto& r : contents.records) {
+        owners.emplace(r.baseImage, r.id);
+        for (const auto& part : r.parts) {
+            owners.emplace(part.mainImage, r.id);
+            for (int32_t number : part.extraImages)
+                owners.emplace(number, r.id);
+        }
+    }
+
+    const std::string& itemsFolder = CollectionEnvironment::Paths().itemsFolder;
+    if (!contents.records.empty() && itemsFolder.empty())
+        throw std::runtime_error("no items folder configured");
+    CFNKItemStore store(itemsFolder);
+    std::vector<uint8_t> buffer;
+    if (!contents.records.empty()) {
+        CFNKFileService& files = CollectionEnvironment::FileService();
+        for (const auto& r : contents.records) {
+            files.CreateFolder(itemsFolder, r.id);
+            buffer.clear();
+            PackageWriter::AppendItemRecord(buffer, r);
+            WriteWholeFile(store.ItemFilePath(r.id), buffer.data(), buffer.size());
+        }
+    }
+    for (const auto& image : contents.images) {
+        auto owner = owners.find(image.number);
+        // An image no record uses has no folder to go to; it is left out
+        // rather than written somewhere arbitrary.
+        if (owner == owners.end())
+            continue;
+        buffer.clear();
+        PackageWriter::AppendImageEntry(buffer, image);
+        WriteWholeFile(store.ImagePath(owner->second, image.number), buffer.data(), buffer.size());
+    }
+
+    m_type = contents.type;
+    m_itemList = contents.referencedIds;
+    for (const auto& r : contents.records)
+        m_itemList.push_back(r.id);
+    m_id = contents.id;
+    m_headerText = contents.headerText;
+    m_trailer = contents.trailer;
+    m_messageFlag = contents.headerVersion == kMessageHeaderVersion || contents.hasTrailer;
+    m_imageOwners = std::move(owners);
+}
+
+void CFNKPackage::AddItemsTo(CFNKItemCollection& items)
+{
+    CFNKItemStore store;
+    for (int32_t id : m_itemList) {
+        CFNKItem* item = GetItem(id);
+        items.AddItem(item);
+        MakeThumbnailQuietly(store, *item);
+    }
+}
+
+void CFNKPackage::MakeCharacter(CFNKCharacter& character)
+{
+    auto outfit = std::make_unique<CFNKOutfit>();
+    outfit->SetType(m_type);
+    AddItemsTo(*outfit);
+    character.SetID(m_id);
+    const bool trade = m_type == kTypeTrade;
+    character.SetMessage(trade ? m_trailer : m_headerText);
+    character.SetMessageFlag(trade || m_messageFlag);
+    character.SetOutfit(std::move(outfit));
+}
+
+std::unique_ptr<CFNKItemCollection> CFNKPackage::MakeItemSet()
+{
+    if (m_type != kTypeItems)
+        return nullptr;
+    auto set = std::make_unique<CFNKItemSet>();
+    set->SetType(kTypeItems);
+    AddItemsTo(*set);
+    return set;
+}
+
+void CFNKPackage::WriteTrade(CFNKCharacter& character, std::ostream& out)
+{
+    character.GetOutfit().SetType(kTypeTrade);
+    auto clone = character.GetOutfit().Clone();
+    const std::vector<CFNKItem*> items = clone->GetItems();
+    const CFNKItem* body = nullptr;
+    for (const CFNKItem* item : items) {
+        if (item->GetCategory() == 9) {
+            body = item;
+            break;
+        }
+    }
+    if (!body)
+        throw std::runtime_error("the character to trade has no body item");
+    if (body->GetItemID() == 0)
+        throw std::runtime_error("the character's body item has ID 0");
+    const int32_t bodyId = body->GetItemID();
+    clone->RemoveItem(bodyId);
+
+    PackageSpec spec;
+    spec.id = character.GetID();
+    spec.headerVersion = kMessageHeaderVersion;
+    spec.headerText = "0";
+    spec.storedType = kTypeTrade;
+    spec.referencedIds = {bodyId};
+    spec.trailer = character.GetMessage();
+
+    // Every image file is read before a byte is written, so a missing file
+    // leaves no half-written trade file.
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<std::string> paths;
+    for (const CFNKItem* item : clone->GetItems()) {
+        spec.records.push_back(CFNKItemStore::ToRecord(*item));
+        if (const CFNKItemPart* base = item->GetBasePart(); base && base->GetMainImage())
+            paths.push_back(base->GetMainImage()->GetPath());
+        for (const auto& part : item->Parts()) {
+            if (part->GetMainImage())
+                paths.push_back(part->GetMainImage()->GetPath());
+            for (const auto& extra : part->ExtraImages())
+                paths.push_back(extra->GetPath());
+        }
+    }
+    files.resize(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        spec.images.push_back(LoadImageFile(paths[i], files[i]));
+
+    const std::vector<uint8_t> bytes = PackageWriter::Write(spec);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out)
+        throw std::runtime_error("cannot write the trade file");
+}
