@@ -1,0 +1,164 @@
+#include "LogicFixture.h"
+
+#include "collection/CFNKItem.h"
+
+#include <map>
+
+namespace logictest {
+
+namespace {
+
+int32_t KindOf(int32_t id)
+{
+    static const std::map<int32_t, int32_t> kinds = {
+        {2001, 400}, {2002, 380}, {2003, 390}, {2004, 370}, {2005, 360}, {2006, 350}};
+    auto it = kinds.find(id);
+    return it == kinds.end() ? 400 : it->second;
+}
+
+const std::vector<uint8_t>& ImageBytes()
+{
+    static const std::vector<uint8_t> bytes = {'F', 'W', 'S', 4, 30, 0, 0, 0, 1, 2, 3, 4};
+    return bytes;
+}
+
+} // namespace
+
+void CollectionWindow::OnFillItems(const std::vector<CFNKItem*>& items)
+{
+    std::vector<int32_t> ids;
+    for (CFNKItem* item : items)
+        ids.push_back(item ? item->GetItemID() : -1);
+    m_s.gridItems.push_back(ids);
+}
+
+std::vector<uint8_t> MakePackage(const PackageOptions& options)
+{
+    using namespace fnk::package;
+    PackageSpec spec;
+    spec.id = options.id;
+    spec.storedType = options.storedType;
+    if (!options.message.empty()) {
+        spec.headerVersion = "01";
+        spec.headerText = options.message;
+        if (options.storedType == kTypeTrade)
+            spec.trailer = options.message;
+    }
+    auto addItem = [&](int32_t id, int32_t category, int32_t kind) {
+        ItemRecord record;
+        record.id = id;
+        record.category = category;
+        record.order = id;
+        record.kind = kind;
+        record.slot = kind;
+        record.baseImage = id;
+        record.parts.push_back(PartRecord{1, id, {}});
+        spec.records.push_back(record);
+        spec.images.push_back(ImageEntry{0, id, std::span<const uint8_t>(ImageBytes())});
+    };
+    if (options.withBody)
+        addItem(kBodyId, 9, 100);
+    for (int32_t id : options.clothing)
+        addItem(id, options.clothingCategory, KindOf(id));
+    return PackageWriter::Write(spec);
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void LogicWorld::SetUp()
+{
+    namespace fs = std::filesystem;
+    const fs::path root = m_root.Path();
+    for (const char* folder : {"items", "diary", "diary/tmp", "FreeFennock", "trade"})
+        fs::create_directories(root / folder);
+    if (m_primary)
+        std::ofstream(root / "fennock.const") << "AppliKind=01\n";
+
+    CFNKItemCache::Instance().Clear();
+    CollectionEnvironment::Reset();
+    CollectionEnvironment::SetPaths(CollectionPaths::FromDataRoot(root));
+    CollectionEnvironment::SetFileService(&m_files);
+    CollectionEnvironment::SetImageService(&m_images);
+    CFNKEdition::Create((root / "fennock.const").string());
+    CollectionEnvironment::SetMonthFilter([](int32_t key) { return CFNKEdition::Get().IsMonthInPeriod(key); });
+    CFNKClientIdFile::Destroy();
+    CFNKClientIdFile::Create(root / "client.ini");
+    CFNKSettings::Destroy();
+    CFNKSettings::Create(root / "fennock.ini");
+    ProgramClock::Create([this] { return ProgramClock::Mode{m_primary, m_realDateMode}; },
+                         [this] { return m_realDate; });
+    CFNKCollection::Create();
+
+    CFNKCalenderMessanger::Create({(root / "FreeFennock/FreeFennock.fnk").string(),
+                                   (root / "trade/Fennock.trd").string()});
+    auto network = std::make_unique<FakeNetwork>();
+    auto opener = std::make_unique<FakeOpener>();
+    m_network = network.get();
+    m_opener = opener.get();
+    CFNKController::Create(std::move(network), std::move(opener),
+                           {(root / "diary/tmp/dl.fnk").string(), (root / "diary/tmp/dlrecord.ini").string()});
+
+    // As at start-up: the controllers first, then the windows, each window
+    // attached to every logic object.
+    m_diary = std::make_unique<CFNKDiaryController>(Messanger());
+    m_closet = std::make_unique<CFNKClosetController>();
+    m_today = std::make_unique<CFNKTodayController>();
+    m_calendarWindow = std::make_unique<CalendarWindow>(m_script);
+    m_collectionWindow = std::make_unique<CollectionWindow>(m_script);
+    m_iconWindow = std::make_unique<IconWindow>(m_script);
+    CFNKSubject* subjects[] = {&Messanger(), &CFNKController::Get(), m_diary.get(), m_closet.get(), m_today.get()};
+    for (CFNKSubject* subject : subjects) {
+        subject->AddObserver(m_calendarWindow.get());
+        subject->AddObserver(m_collectionWindow.get());
+        subject->AddObserver(m_iconWindow.get());
+    }
+}
+
+void LogicWorld::TearDown()
+{
+    m_calendarWindow.reset();
+    m_collectionWindow.reset();
+    m_iconWindow.reset();
+    m_today.reset();
+    m_closet.reset();
+    m_diary.reset();
+    CFNKController::Destroy();
+    CFNKCalenderMessanger::Destroy();
+    if (CFNKCollection::Exists())
+        CFNKCollection::Shutdown();
+    ProgramClock::Destroy();
+    CFNKSettings::Destroy();
+    CFNKClientIdFile::Destroy();
+    CFNKEdition::Destroy();
+    CollectionEnvironment::Reset();
+    CFNKItemCache::Instance().Clear();
+}
+
+std::string LogicWorld::WritePackage(const std::string& name, const PackageOptions& options)
+{
+    const std::filesystem::path path = m_root.Path() / "incoming" / name;
+    WriteBytes(path, MakePackage(options));
+    return path.string();
+}
+
+void LogicWorld::StoreIdentity(const std::string& stored)
+{
+    ASSERT_TRUE(CFNKClientIdFile::Get().Store(stored));
+}
+
+void LogicWorld::KeepDay(int date, const std::string& message)
+{
+    PackageOptions options;
+    options.id = std::to_string(date);
+    options.message = message;
+    const std::string path = WritePackage("keep" + options.id + ".fnk", options);
+    auto character = CFNKCalenderMessanger::ReadCharacter(path);
+    Collection().SaveCharacter(*character);
+}
+
+} // namespace logictest
