@@ -12,8 +12,8 @@ namespace {
 
 constexpr size_t kCountDigits = 4;
 constexpr size_t kIdLength = 10;
-// The most a reader needs: four digits, a padding of up to 9999, the id.
-constexpr size_t kReadMax = kCountDigits + 9999 + kIdLength;
+// The most a reader needs: four digits, the longest padding, the id.
+constexpr size_t kReadMax = kCountDigits + CFNKClientIdFile::kMaxPadding + kIdLength;
 
 std::unique_ptr<CFNKClientIdFile>& Instance()
 {
@@ -54,6 +54,10 @@ std::string CFNKClientIdFile::ParseContent(std::string_view bytes)
             return {};
         padding = padding * 10 + static_cast<size_t>(c - '0');
     }
+    // Only this program writes the file, always with at most 511 digits of
+    // padding; a larger count marks a damaged file, not an identity.
+    if (padding > static_cast<size_t>(kMaxPadding))
+        return {};
     const size_t start = kCountDigits + padding;
     if (start >= bytes.size())
         return {};

@@ -33,7 +33,8 @@ public:
     static std::string MakeContent(std::string_view id, int padding, uint64_t seed);
     /// The id in a file's bytes: up to 10 characters after the padding,
     /// ending early at a line break or NUL byte; empty when the first four
-    /// characters are not decimal digits or the padding runs past the end.
+    /// characters are not decimal digits, give more than 511, or the
+    /// padding runs past the end.
     static std::string ParseContent(std::string_view bytes);
 
     /// Creates the process-wide store once; a second call keeps the first.

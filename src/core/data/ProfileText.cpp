@@ -17,7 +17,9 @@ struct Line {
     size_t equals = 0;  // offset of the "=" of a key line
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A stray carriage return (a CRLF file cut short, or "\r\r\n") counts as a
+// blank, so it never becomes part of a name or value.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view Trim(std::string_view s)
 {
@@ -164,7 +166,7 @@ bool IsWritableProfileEntry(std::string_view section, std::string_view key, std:
     // A key line starting like a section or a comment would not read back.
     if (!key.empty() && (key.front() == '[' || key.front() == ';' || key.front() == '#'))
         return false;
-    return section.size() <= kProfileLineMax && key.size() + value.size() < kProfileLineMax;
+    return section.size() + 2 <= kProfileLineMax && key.size() + value.size() < kProfileLineMax;
 }
 
 std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
@@ -178,6 +180,8 @@ std::optional<std::string> SetProfileValue(std::string_view text, std::string_vi
     out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
     if (loc.keyFound) {
         // Keep the line's own spelling of the key and everything before "=".
+        if (loc.key.equals + 1 - loc.key.start + value.size() > kProfileLineMax)
+            return std::nullopt;
         out.append(text.substr(0, loc.key.equals + 1));
         out.append(value);
         out.append(text.substr(loc.key.end));
