@@ -1,0 +1,65 @@
+#pragma once
+// The live state of timelines: each instance of a timeline (the movie's,
+// a sprite's, or a button's static state) holds its display list by depth.
+
+#include "SwfCharacters.h"
+#include "SwfTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace fnk::swf {
+
+class SwfTimelineInstance;
+
+struct SwfDisplayObject {
+    uint16_t characterId = 0;
+    uint16_t depth = 0;
+    Matrix matrix;
+    ColorTransform colorTransform;
+    uint16_t ratio = 0;
+    uint16_t clipDepth = 0;  ///< non-zero: this object masks depths up to clipDepth
+    std::string name;
+    bool visible = true;
+    uint8_t blendMode = 0;
+    /// The instance of a sprite or button character.
+    std::shared_ptr<SwfTimelineInstance> instance;
+};
+
+class SwfTimelineInstance : public std::enable_shared_from_this<SwfTimelineInstance> {
+public:
+    SwfTimelineInstance(const Timeline* timeline, SwfTimelineInstance* parent, int nesting, std::shared_ptr<size_t> live)
+        : m_timeline(timeline), m_parent(parent), m_nesting(nesting), m_live(std::move(live))
+    {
+        if (m_live)
+            ++*m_live;
+    }
+    ~SwfTimelineInstance()
+    {
+        if (m_live)
+            --*m_live;
+    }
+    SwfTimelineInstance(const SwfTimelineInstance&) = delete;
+    SwfTimelineInstance& operator=(const SwfTimelineInstance&) = delete;
+
+    /// The timeline played, or none for a button's static state.
+    const Timeline* TimelineDef() const { return m_timeline; }
+    SwfTimelineInstance* Parent() const { return m_parent; }
+    int Nesting() const { return m_nesting; }
+    int FrameCount() const { return m_timeline ? m_timeline->FrameCount() : 1; }
+
+    int frame = -1;          ///< 0-based frame shown, -1 before the first
+    bool playing = true;
+    uint64_t createdTick = 0;
+    std::map<uint16_t, SwfDisplayObject> objects;  ///< by depth
+
+private:
+    const Timeline* m_timeline;
+    SwfTimelineInstance* m_parent;
+    int m_nesting;
+    std::shared_ptr<size_t> m_live;
+};
+
+} // namespace fnk::swf

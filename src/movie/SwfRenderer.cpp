@@ -1,0 +1,456 @@
+#include "SwfRenderer.h"
+
+#include "SwfConstants.h"
+#include "SwfShapeParser.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+#include <QRadialGradient>
+#include <QStringDecoder>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace fnk::swf {
+
+namespace {
+
+constexpr int kMaxDrawsPerRender = 200000;
+
+QTransform ToQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+
+QColor ToColor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+
+/// Composition modes for the blend modes QPainter can do directly.
+std::optional<QPainter::CompositionMode> BlendToComposition(uint8_t mode)
+{
+    switch (mode) {
+    case 3: return QPainter::CompositionMode_Multiply;
+    case 4: return QPainter::CompositionMode_Screen;
+    case 5: return QPainter::CompositionMode_Lighten;
+    case 6: return QPainter::CompositionMode_Darken;
+    case 7: return QPainter::CompositionMode_Difference;
+    case 8: return QPainter::CompositionMode_Plus;
+    case 12: return QPainter::CompositionMode_DestinationOut;
+    case 13: return QPainter::CompositionMode_Overlay;
+    case 14: return QPainter::CompositionMode_HardLight;
+    default: return std::nullopt;
+    }
+}
+
+class RenderContext {
+public:
+    RenderContext(const SwfPlayer& player, QImage& target) : m_player(player), m_lib(player.Library()), m_target(target)
+    {
+        const Rect& f = m_lib.Header().frame;
+        const double fw = f.Width() > 0 ? f.Width() : 20.0 * target.width();
+        const double fh = f.Height() > 0 ? f.Height() : 20.0 * target.height();
+        m_scale = std::min(target.width() / fw, target.height() / fh);
+        const double ox = (target.width() - fw * m_scale) / 2 - (f.Width() > 0 ? f.xMin : 0) * m_scale;
+        const double oy = (target.height() - fh * m_scale) / 2 - (f.Height() > 0 ? f.yMin : 0) * m_scale;
+        m_base = {m_scale, 0, 0, m_scale, ox, oy};
+    }
+
+    void Draw()
+    {
+        QPainter p(&m_target);
+        Prepare(p);
+        DrawList(p, m_player.Root(), m_base, ColorTransform{}, 0, false);
+    }
+
+private:
+    static void Prepare(QPainter& p)
+    {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
+
+    QImage NewLayer() const
+    {
+        QImage layer(m_target.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        return layer;
+    }
+
+    void DrawList(QPainter& p, const SwfTimelineInstance& inst, const Matrix& m, const ColorTransform& cx, int nesting,
+                  bool maskMode)
+    {
+        if (nesting > kMaxSpriteNesting + 2)
+            return;
+        for (auto it = inst.objects.begin(); it != inst.objects.end(); ++it) {
+            const SwfDisplayObject& obj = it->second;
+            if (obj.clipDepth == 0) {
+                DrawObject(p, obj, m, cx, nesting, maskMode);
+                continue;
+            }
+            // A mask: the objects above it up to its clip depth show only
+            // where the mask has ink.
+            auto first = std::next(it);
+            auto last = first;
+            while (last != inst.objects.end() && last->first <= obj.clipDepth)
+                ++last;
+            if (first != last) {
+                if (maskMode) {
+                    for (auto k = first; k != last; ++k)
+                        DrawObject(p, k->second, m, cx, nesting, true);
+                } else {
+                    QImage layer = NewLayer();
+                    {
+                        QPainter lp(&layer);
+                        Prepare(lp);
+                        for (auto k = first; k != last; ++k)
+                            DrawObject(lp, k->second, m, cx, nesting, false);
+                        QImage mask = NewLayer();
+                        {
+                            QPainter mp(&mask);
+                            Prepare(mp);
+                            DrawObject(mp, obj, m, cx, nesting, true, true);
+                        }
+                        lp.resetTransform();
+                        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                        lp.drawImage(0, 0, mask);
+                    }
+                    p.save();
+                    p.resetTransform();
+                    p.drawImage(0, 0, layer);
+                    p.restore();
+                }
+            }
+            it = std::prev(last);
+        }
+    }
+
+    void DrawObject(QPainter& p, const SwfDisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx,
+                    int nesting, bool maskMode, bool isMask = false)
+    {
+        if (!obj.visible && !isMask)
+            return;
+        if (++m_draws > kMaxDrawsPerRender)
+            return;
+        const Matrix m = obj.matrix.Then(parent);
+        const ColorTransform cx = parentCx.Compose(obj.colorTransform);
+        if (!maskMode) {
+            if (auto mode = BlendToComposition(obj.blendMode)) {
+                QImage layer = NewLayer();
+                {
+                    QPainter lp(&layer);
+                    Prepare(lp);
+                    DrawCharacter(lp, obj, m, cx, nesting, false);
+                }
+                p.save();
+                p.resetTransform();
+                p.setCompositionMode(*mode);
+                p.drawImage(0, 0, layer);
+                p.restore();
+                return;
+            }
+        }
+        DrawCharacter(p, obj, m, cx, nesting, maskMode);
+    }
+
+    void DrawCharacter(QPainter& p, const SwfDisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting,
+                       bool maskMode)
+    {
+        if (obj.instance) {
+            DrawList(p, *obj.instance, m, cx, nesting + 1, maskMode);
+            return;
+        }
+        const Character* c = m_lib.Find(obj.characterId);
+        if (!c)
+            return;
+        if (const auto* s = std::get_if<ShapeCharacter>(c)) {
+            DrawGeometry(p, s->geometry, m, cx, maskMode);
+        } else if (const auto* mo = std::get_if<MorphCharacter>(c)) {
+            auto key = std::make_pair(obj.characterId, obj.ratio);
+            auto it = m_morphs.find(key);
+            if (it == m_morphs.end())
+                it = m_morphs.emplace(key, ShapeGeometry::Build(SwfShapeParser::MorphAt(mo->morph, obj.ratio / 65535.0)))
+                         .first;
+            DrawGeometry(p, it->second, m, cx, maskMode);
+        } else if (const auto* t = std::get_if<TextCharacter>(c)) {
+            DrawStaticText(p, *t, m, cx, maskMode);
+        } else if (const auto* e = std::get_if<EditTextCharacter>(c)) {
+            DrawEditText(p, *e, m, cx, maskMode);
+        } else if (const auto* b = std::get_if<BitmapCharacter>(c)) {
+            p.setTransform(ToQ(m));
+            if (maskMode)
+                p.fillRect(QRectF(0, 0, b->image.width(), b->image.height()), Qt::black);
+            else
+                DrawImage(p, b->image, obj.characterId, cx);
+        }
+    }
+
+    void DrawImage(QPainter& p, const QImage& img, uint16_t id, const ColorTransform& cx)
+    {
+        double opacity = 1;
+        const QImage& shown = Transformed(img, id, cx, &opacity);
+        p.save();
+        p.setOpacity(opacity);
+        p.drawImage(0, 0, shown);
+        p.restore();
+    }
+
+    /// The bitmap under a colour transform. A pure alpha multiply is left
+    /// to the painter's opacity; anything else recolours a cached copy.
+    const QImage& Transformed(const QImage& img, uint16_t id, const ColorTransform& cx, double* opacity)
+    {
+        *opacity = 1;
+        ColorTransform alphaOnly;
+        alphaOnly.aMul = cx.aMul;
+        if (cx == alphaOnly) {
+            *opacity = std::clamp(cx.aMul, 0.0, 1.0);
+            return img;
+        }
+        auto key = std::make_pair(id, std::vector<double>{cx.rMul, cx.gMul, cx.bMul, cx.aMul, cx.rAdd, cx.gAdd,
+                                                           cx.bAdd, cx.aAdd});
+        auto it = m_tinted.find(key);
+        if (it != m_tinted.end())
+            return it->second;
+        QImage out = img.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < out.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x) {
+                Rgba c = cx.Apply({uint8_t(qRed(row[x])), uint8_t(qGreen(row[x])), uint8_t(qBlue(row[x])),
+                                   uint8_t(qAlpha(row[x]))});
+                row[x] = qRgba(c.r, c.g, c.b, c.a);
+            }
+        }
+        return m_tinted.emplace(key, out.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first->second;
+    }
+
+    QBrush MakeBrush(const FillStyle& f, const ColorTransform& cx, bool maskMode, double* opacity)
+    {
+        *opacity = 1;
+        if (maskMode)
+            return QBrush(Qt::black);
+        switch (static_cast<FillKind>(f.kind)) {
+        case FillKind::Solid:
+            return QBrush(ToColor(cx.Apply(f.color)));
+        case FillKind::LinearGradient:
+        case FillKind::RadialGradient:
+        case FillKind::FocalGradient: {
+            QGradient g;
+            if (f.kind == uint8_t(FillKind::LinearGradient))
+                g = QLinearGradient(-16384, 0, 16384, 0);
+            else
+                g = QRadialGradient(QPointF(0, 0), 16384,
+                                    QPointF(f.kind == uint8_t(FillKind::FocalGradient) ? f.gradient.focal * 16384 : 0, 0));
+            QGradientStops stops;
+            for (const GradientStop& s : f.gradient.stops) {
+                double pos = s.ratio / 255.0;
+                if (!stops.isEmpty() && pos <= stops.back().first)
+                    pos = std::min(1.0, stops.back().first + 1e-6);
+                stops.append({pos, ToColor(cx.Apply(s.color))});
+            }
+            if (stops.isEmpty())
+                return QBrush(Qt::NoBrush);
+            g.setStops(stops);
+            g.setSpread(f.gradient.spread == 1 ? QGradient::ReflectSpread
+                        : f.gradient.spread == 2 ? QGradient::RepeatSpread
+                                                 : QGradient::PadSpread);
+            QBrush b(g);
+            b.setTransform(ToQ(f.matrix));
+            return b;
+        }
+        default: {
+            const Character* c = m_lib.Find(f.bitmapId);
+            const auto* bmp = c ? std::get_if<BitmapCharacter>(c) : nullptr;
+            if (!bmp)
+                return QBrush(Qt::NoBrush);
+            QBrush b(Transformed(bmp->image, f.bitmapId, cx, opacity));
+            b.setTransform(ToQ(f.matrix));
+            return b;
+        }
+        }
+    }
+
+    void DrawGeometry(QPainter& p, const ShapeGeometry& g, const Matrix& m, const ColorTransform& cx, bool maskMode)
+    {
+        const QTransform t = ToQ(m);
+        const double objectScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+        p.setTransform(t);
+        for (const ShapeLayer& layer : g.layers) {
+            p.setPen(Qt::NoPen);
+            for (const FillPath& f : layer.fills) {
+                double opacity = 1;
+                QBrush brush = MakeBrush(f.style, cx, maskMode, &opacity);
+                if (brush.style() == Qt::NoBrush)
+                    continue;
+                const bool bitmap = f.style.kind >= uint8_t(FillKind::RepeatingBitmap);
+                p.setRenderHint(QPainter::SmoothPixmapTransform,
+                                !bitmap || f.style.kind == uint8_t(FillKind::RepeatingBitmap) ||
+                                    f.style.kind == uint8_t(FillKind::ClippedBitmap));
+                p.setOpacity(opacity);
+                p.setBrush(brush);
+                p.drawPath(f.path);
+            }
+            p.setOpacity(1);
+            p.setBrush(Qt::NoBrush);
+            for (const LinePath& l : layer.lines) {
+                const LineStyle& s = l.style;
+                double opacity = 1;
+                QPen pen;
+                if (s.hasFill && !maskMode)
+                    pen.setBrush(MakeBrush(s.fill, cx, false, &opacity));
+                else
+                    pen.setColor(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(s.color)));
+                const bool fixed = s.noHScale || s.noVScale;
+                const double devWidth = fixed ? s.width * m_scale : s.width * objectScale;
+                if (devWidth < 1.0) {
+                    // Hairlines and thin strokes come out one pixel wide.
+                    pen.setCosmetic(true);
+                    pen.setWidthF(1.0);
+                } else if (fixed) {
+                    pen.setCosmetic(true);
+                    pen.setWidthF(devWidth);
+                } else {
+                    pen.setWidthF(s.width);
+                }
+                pen.setCapStyle(s.startCap == 1 ? Qt::FlatCap : s.startCap == 2 ? Qt::SquareCap : Qt::RoundCap);
+                pen.setJoinStyle(s.join == 1 ? Qt::BevelJoin : s.join == 2 ? Qt::MiterJoin : Qt::RoundJoin);
+                if (s.join == 2)
+                    pen.setMiterLimit(s.miterLimit);
+                p.setOpacity(opacity);
+                p.setPen(pen);
+                p.drawPath(l.path);
+            }
+            p.setOpacity(1);
+        }
+    }
+
+    void DrawStaticText(QPainter& p, const TextCharacter& t, const Matrix& m, const ColorTransform& cx, bool maskMode)
+    {
+        const Matrix tm = t.matrix.Then(m);
+        p.setPen(Qt::NoPen);
+        for (const TextRun& run : t.runs) {
+            const Character* c = m_lib.Find(run.fontId);
+            const auto* font = c ? std::get_if<FontCharacter>(c) : nullptr;
+            if (!font || font->emSize <= 0)
+                continue;
+            const double s = run.height / font->emSize;
+            p.setBrush(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(run.color)));
+            double x = run.x;
+            for (auto [index, advance] : run.glyphs) {
+                if (index < font->glyphs.size()) {
+                    Matrix gm = Matrix::Scale(s, s).Then(Matrix::Translate(x, run.y)).Then(tm);
+                    p.setTransform(ToQ(gm));
+                    p.drawPath(font->glyphs[index]);
+                }
+                x += advance;
+            }
+        }
+    }
+
+    QString DecodeText(const std::string& text) const
+    {
+        QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+        if (m_lib.Header().version >= 6)
+            return QString::fromUtf8(bytes);
+        // Movies before version 6 hold text in the author's code page; the
+        // movies of this program were made on Japanese systems.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString s = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return s;
+        QStringDecoder sjis("Shift_JIS");
+        if (sjis.isValid()) {
+            QString j = sjis.decode(bytes);
+            if (!sjis.hasError())
+                return j;
+        }
+        return QString::fromLatin1(bytes);
+    }
+
+    void DrawEditText(QPainter& p, const EditTextCharacter& e, const Matrix& m, const ColorTransform& cx,
+                      bool maskMode)
+    {
+        p.setTransform(ToQ(m));
+        QRectF box(e.bounds.xMin, e.bounds.yMin, e.bounds.Width(), e.bounds.Height());
+        if (e.border) {
+            p.setPen(QPen(maskMode ? QColor(Qt::black) : ToColor(cx.Apply({0, 0, 0, 255})), 0));
+            p.setBrush(maskMode ? QColor(Qt::black) : ToColor(cx.Apply({255, 255, 255, 255})));
+            p.drawRect(box);
+        }
+        QString text = DecodeText(e.text);
+        // Fonts need the GUI application; without one (command-line use
+        // before it exists) the text is left out rather than crash.
+        if (text.isEmpty() || !QGuiApplication::instance())
+            return;
+        if (e.password)
+            text = QString(text.size(), QLatin1Char('*'));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (!e.multiline)
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QFont font(QStringLiteral("IPAPGothic"));
+        font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+        font.setPixelSize(std::max<int>(1, e.height));
+        font.setHintingPreference(QFont::PreferNoHinting);
+        if (const Character* c = m_lib.Find(e.fontId))
+            if (const auto* f = std::get_if<FontCharacter>(c)) {
+                font.setBold(f->bold);
+                font.setItalic(f->italic);
+            }
+        p.setFont(font);
+        p.setPen(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(e.color)));
+        p.setBrush(Qt::NoBrush);
+        // Text sits inside a two-pixel gutter of the field's box.
+        constexpr double kGutter = 40;
+        QRectF area = box.adjusted(kGutter + e.leftMargin + e.indent, kGutter, -kGutter - e.rightMargin, 0);
+        if (e.autoSize || area.width() <= 0)
+            area.setWidth(std::max<double>(area.width(), 1e6));
+        if (area.height() <= 0)
+            area.setHeight(e.height * 2.0);
+        QTextOption opt;
+        opt.setAlignment(e.align == 1 ? Qt::AlignRight : e.align == 2 ? Qt::AlignHCenter
+                         : e.align == 3 ? Qt::AlignJustify : Qt::AlignLeft);
+        opt.setWrapMode(e.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        p.save();
+        p.setClipRect(box.adjusted(0, 0, 0, kGutter));
+        p.drawText(area, text, opt);
+        p.restore();
+    }
+
+    const SwfPlayer& m_player;
+    const SwfCharacterLibrary& m_lib;
+    QImage& m_target;
+    Matrix m_base;
+    double m_scale = 1;
+    int m_draws = 0;
+    std::map<std::pair<uint16_t, uint16_t>, ShapeGeometry> m_morphs;
+    std::map<std::pair<uint16_t, std::vector<double>>, QImage> m_tinted;
+};
+
+} // namespace
+
+QImage SwfRenderer::Render(const SwfPlayer& player, QSize size, bool transparent)
+{
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxRenderSide || size.height() > kMaxRenderSide)
+        return {};
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return img;
+    if (transparent)
+        img.fill(Qt::transparent);
+    RenderInto(player, img, !transparent);
+    return img;
+}
+
+void SwfRenderer::RenderInto(const SwfPlayer& player, QImage& target, bool fillBackground)
+{
+    if (target.isNull())
+        return;
+    if (fillBackground) {
+        Rgba bg = player.Library().Background();
+        target.fill(QColor(bg.r, bg.g, bg.b));
+    }
+    RenderContext(player, target).Draw();
+}
+
+} // namespace fnk::swf

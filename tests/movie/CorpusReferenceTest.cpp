@@ -1,0 +1,133 @@
+// Renders the first frame of every movie of the shared corpus at its
+// reference image's size and compares with the reference: the share of
+// pixels whose largest channel difference exceeds a threshold must stay
+// under a tolerance. Movies listed in known_failures.tsv must still render
+// without crashing; the summary says how many pass.
+#include "AtomicFile.h"
+#include "MovieSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kChannelThreshold = 48;      // anti-aliasing differs between players
+constexpr double kMaxDifferingShare = 0.04;
+
+const fs::path kCorpus = fs::path(VANTRELLE_SHARED_DIR) / "swf-corpus";
+
+std::map<std::string, std::string> KnownFailures()
+{
+    std::map<std::string, std::string> known;
+    std::ifstream in(fs::path(VANTRELLE_TEST_DATA) / "movie" / "known_failures.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t tab = line.find('\t');
+        known[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
+    }
+    return known;
+}
+
+/// Share of pixels differing by more than the threshold in any channel.
+double DifferingShare(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    size_t differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                              std::abs(qBlue(p[col]) - qBlue(q[col]))});
+            differing += d > kChannelThreshold;
+        }
+    }
+    return double(differing) / (double(x.width()) * x.height());
+}
+
+struct Outcome {
+    std::string name;
+    double share = 1;
+    bool rendered = false;
+};
+
+Outcome RenderAndCompare(const fs::path& swf)
+{
+    Outcome o;
+    o.name = swf.filename().string();
+    fs::path refPath = swf;
+    refPath.replace_extension(".ref.png");
+    QImage ref(QString::fromStdString(refPath.string()));
+    auto bytes = fnk::ReadFileBounded(swf, 64u * 1024u * 1024u);
+    if (ref.isNull() || !bytes)
+        return o;
+    QImage img = fnk::swf::MovieSnapshot::RenderFirstFrame(*bytes, ref.size());
+    if (img.isNull())
+        return o;
+    o.rendered = true;
+    o.share = DifferingShare(img, ref);
+    return o;
+}
+
+TEST(CorpusReference, FirstFramesMatchReferences)
+{
+    if (!fs::is_directory(kCorpus))
+        GTEST_SKIP() << "no corpus at " << kCorpus;
+    const auto known = KnownFailures();
+    std::vector<fs::path> movies;
+    for (const auto& e : fs::directory_iterator(kCorpus))
+        if (e.path().extension() == ".swf")
+            movies.push_back(e.path());
+    std::sort(movies.begin(), movies.end());
+    ASSERT_FALSE(movies.empty());
+
+    int passed = 0, knownFailed = 0;
+    std::vector<std::string> nowPassing;
+    std::ostringstream failures;
+    for (const auto& swf : movies) {
+        Outcome o = RenderAndCompare(swf);
+        const bool ok = o.rendered && o.share <= kMaxDifferingShare;
+        const bool isKnown = known.count(o.name) > 0;
+        if (ok) {
+            ++passed;
+            if (isKnown)
+                nowPassing.push_back(o.name);
+        } else if (isKnown) {
+            ++knownFailed;
+        } else {
+            failures << o.name << '\t' << (o.rendered ? std::to_string(o.share) : "not rendered") << '\n';
+        }
+    }
+    std::cout << "corpus: " << passed << " of " << movies.size() << " match their reference, " << knownFailed
+              << " known failures\n";
+    for (const auto& n : nowPassing)
+        std::cout << "now passing (remove from known_failures.tsv): " << n << '\n';
+    EXPECT_TRUE(failures.str().empty()) << "unexpected failures (name, differing share):\n" << failures.str();
+}
+
+TEST(CorpusReference, KnownFailuresNameCorpusMoviesWithReasons)
+{
+    if (!fs::is_directory(kCorpus))
+        GTEST_SKIP() << "no corpus at " << kCorpus;
+    for (const auto& [name, reason] : KnownFailures()) {
+        EXPECT_TRUE(fs::exists(kCorpus / name)) << name;
+        EXPECT_FALSE(reason.empty()) << name << " has no reason";
+    }
+}
+
+} // namespace
