@@ -229,7 +229,19 @@ struct PackageOptions {
     std::vector<int32_t> clothing;       ///< clothing item IDs (category 0, distinct slots)
     bool withBody = true;
     int32_t clothingCategory = 0;
+
+    PackageOptions& Type(int32_t t) { storedType = t; return *this; }
+    PackageOptions& Message(std::string m) { message = std::move(m); return *this; }
+    PackageOptions& Clothing(std::vector<int32_t> ids) { clothing = std::move(ids); return *this; }
+    PackageOptions& NoBody() { withBody = false; return *this; }
 };
+/// Options for a package with the ID.
+inline PackageOptions Pkg(std::string id)
+{
+    PackageOptions options;
+    options.id = std::move(id);
+    return options;
+}
 std::vector<uint8_t> MakePackage(const PackageOptions& options);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
