@@ -40,6 +40,8 @@ CFNKDiary::CFNKDiary(std::string diaryFolder, std::string indexPath)
 
 CFNKDiary::~CFNKDiary()
 {
+    if (!m_saveOnDestruction)
+        return;
     try {
         Save();
     } catch (...) {

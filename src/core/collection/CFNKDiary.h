@@ -56,6 +56,9 @@ public:
     /// keep their entries (the character is then dropped).
     virtual void AddToIndex(std::unique_ptr<CFNKCharacter> character);
 
+    /// Whether destruction writes the index (on by default; off for
+    /// readers such as the command-line tool that must not touch the data).
+    void SetSaveOnDestruction(bool save) { m_saveOnDestruction = save; }
     /// The path of the day file of a serial number.
     std::string DayFilePath(int32_t serial) const;
     int32_t LastSerial() const { return m_lastSerial; }
@@ -72,4 +75,5 @@ private:
     /// Cached characters replaced by a new save while a caller may still
     /// hold them; freed with the diary.
     std::vector<std::unique_ptr<CFNKCharacter>> m_retired;
+    bool m_saveOnDestruction = true;
 };

@@ -15,7 +15,7 @@ void CFNKControllerObserver::Dispatch(int code, void* data)
     case kClientIdReceived:
         if (data) OnNewClientId(*static_cast<const std::string*>(data));
         break;
-    case kDownloadFailed: OnDownloadFailed(); break;
+    case kDownloadFailed: OnDailyDownloadFailed(); break;
     case kRegistrationFailed: OnRegistrationFailed(); break;
     case kCompletionFailed: OnCompletionFailed(); break;
     case kClientIdRefused: OnClientIdRefused(); break;

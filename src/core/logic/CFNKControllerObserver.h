@@ -23,7 +23,7 @@ public:
     virtual void OnUnreachedSlot() {}                             ///< no code reaches this slot
     virtual void OnCalendarRefresh() {}                           ///< 10611
     virtual void OnNewClientId(const std::string& /*storedId*/) {} ///< 10601; any thread
-    virtual void OnDownloadFailed() {}                            ///< 60501
+    virtual void OnDailyDownloadFailed() {}                       ///< 60501
     virtual void OnRegistrationFailed() {}                        ///< 60502
     virtual void OnCompletionFailed() {}                          ///< 60511
     virtual void OnClientIdRefused() {}                           ///< 60521; any thread

@@ -17,6 +17,7 @@ TEST(ProfileText, FindsValuesAsTheProfileFunctionsDo)
         {"[A]\nKEY=v\n", "a", "key", "v"},                     // names ignore case
         {"  [ a ]  \n  k  =  v w  \n", "a", "k", "v w"},       // blanks around names and values
         {"[a]\r\nk=v\r\n", "a", "k", "v"},                     // CRLF endings
+        {"[a]\r\r\nk=v\r\r\n", "a", "k", "v"},                 // stray carriage returns
         {"\xEF\xBB\xBF[a]\nk=v", "a", "k", "v"},               // UTF-8 mark, no final line break
         {"[a]\nk=\"quoted \"\n", "a", "k", "quoted "},
         {"[a]\nk='x'\n", "a", "k", "x"},
@@ -55,6 +56,7 @@ TEST(ProfileText, ChangesOnlyTheLineOfTheKey)
         {"[b]\r\nk=2\r\n", "a", "k", "5", "[b]\r\nk=2\r\n[a]\r\nk=5\r\n"},
         {"[b]\nk=2", "a", "k", "5", "[b]\nk=2\n[a]\nk=5\n"},
         {"[a]\nx=1", "a", "k", "5", "[a]\nx=1\nk=5\n"},
+        {"[b]\r\nk=1\r", "a", "k", "5", "[b]\r\nk=1\r\r\n[a]\r\nk=5\r\n"},
         {"", "サウンド", "", "1", "[サウンド]\n=1\n"},
         {"[サウンド]\n=0\n", "サウンド", "", "1", "[サウンド]\n=1\n"},
         // an overlong line is kept and never matched

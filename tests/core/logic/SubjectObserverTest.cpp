@@ -217,7 +217,7 @@ public:
     void OnUnreachedSlot() override { heard.push_back("unreached"); }
     void OnCalendarRefresh() override { heard.push_back("refresh"); }
     void OnNewClientId(const std::string& id) override { heard.push_back("id:" + id); }
-    void OnDownloadFailed() override { heard.push_back("download-failed"); }
+    void OnDailyDownloadFailed() override { heard.push_back("download-failed"); }
     void OnRegistrationFailed() override { heard.push_back("registration-failed"); }
     void OnCompletionFailed() override { heard.push_back("completion-failed"); }
     void OnClientIdRefused() override { heard.push_back("refused"); }
