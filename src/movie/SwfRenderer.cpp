@@ -45,6 +45,40 @@ std::optional<QPainter::CompositionMode> BlendToComposition(uint8_t mode)
     }
 }
 
+double ToLinear(double c)
+{
+    c /= 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+int FromLinear(double c)
+{
+    c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    return std::clamp(static_cast<int>(std::lround(c * 255.0)), 0, 255);
+}
+
+/// Stops of a gradient interpolated in linear RGB, approximated by extra
+/// stops between each pair (QGradient interpolates in sRGB).
+QGradientStops LinearRgbStops(const QGradientStops& in)
+{
+    constexpr int kSteps = 12;
+    QGradientStops out;
+    for (qsizetype i = 0; i + 1 < in.size(); ++i) {
+        const auto& [p0, c0] = in[i];
+        const auto& [p1, c1] = in[i + 1];
+        for (int k = 0; k < kSteps; ++k) {
+            double t = double(k) / kSteps;
+            QColor c(FromLinear(ToLinear(c0.red()) * (1 - t) + ToLinear(c1.red()) * t),
+                     FromLinear(ToLinear(c0.green()) * (1 - t) + ToLinear(c1.green()) * t),
+                     FromLinear(ToLinear(c0.blue()) * (1 - t) + ToLinear(c1.blue()) * t),
+                     static_cast<int>(std::lround(c0.alpha() * (1 - t) + c1.alpha() * t)));
+            out.append({p0 + (p1 - p0) * t, c});
+        }
+    }
+    out.append(in.back());
+    return out;
+}
+
 class RenderContext {
 public:
     RenderContext(const SwfPlayer& player, QImage& target) : m_player(player), m_lib(player.Library()), m_target(target)
@@ -243,14 +277,17 @@ private:
                 g = QRadialGradient(QPointF(0, 0), 16384,
                                     QPointF(f.kind == uint8_t(FillKind::FocalGradient) ? f.gradient.focal * 16384 : 0, 0));
             QGradientStops stops;
-            for (const GradientStop& s : f.gradient.stops) {
-                double pos = s.ratio / 255.0;
+            for (const GradientStop& st : f.gradient.stops) {
+                double pos = st.ratio / 255.0;
+                // Ratios must not decrease; equal ratios make a hard edge.
                 if (!stops.isEmpty() && pos <= stops.back().first)
                     pos = std::min(1.0, stops.back().first + 1e-6);
-                stops.append({pos, ToColor(cx.Apply(s.color))});
+                stops.append({pos, ToColor(cx.Apply(st.color))});
             }
+            if (f.gradient.interpolation == 1 && stops.size() > 1)
+                stops = LinearRgbStops(stops);
             if (stops.isEmpty())
-                return QBrush(Qt::NoBrush);
+                return QBrush(ToColor(cx.Apply({0, 0, 0, 255})));  // a gradient without stops draws black
             g.setStops(stops);
             g.setSpread(f.gradient.spread == 1 ? QGradient::ReflectSpread
                         : f.gradient.spread == 2 ? QGradient::RepeatSpread

@@ -43,7 +43,9 @@ void SwfShapeBuilder::NewStyleGroup()
 
 ShapeRecord& SwfShapeBuilder::StyleRecord()
 {
-    if (m_shape.records.empty() || m_shape.records.back().kind != ShapeRecord::Kind::Style)
+    // A record that brings a new style group stays on its own, as written.
+    if (m_shape.records.empty() || m_shape.records.back().kind != ShapeRecord::Kind::Style ||
+        m_shape.records.back().newGroup >= 0)
         m_shape.records.push_back({});
     return m_shape.records.back();
 }

@@ -176,12 +176,26 @@ void WriteRecords(ByteWriter& w, const Shape& s, int shapeVersion, bool withStyl
     int32_t x = 0, y = 0;
     for (const ShapeRecord& r : s.records) {
         if (r.kind == ShapeRecord::Kind::Style) {
-            bool newStyles = withStyles && r.newGroup > 0 && shapeVersion >= 2;
-            bool f0 = withStyles && r.hasFill0, f1 = withStyles && r.hasFill1, ln = withStyles && r.hasLine;
-            if (!(newStyles || f0 || f1 || ln || r.hasMove))
+            const bool newStyles = withStyles && r.newGroup > 0 && shapeVersion >= 2 &&
+                                   size_t(r.newGroup) < s.groups.size();
+            const bool f0 = withStyles && r.hasFill0, f1 = withStyles && r.hasFill1, ln = withStyles && r.hasLine;
+            if (newStyles) {
+                // Indices in a record are read with the bits of the old group
+                // but name styles of the new one, so the new group goes in a
+                // record of its own and the indices follow in the next.
+                bits.UB(0, 1);
+                bits.UB(0x10, 5);
+                group = static_cast<size_t>(r.newGroup);
+                bits.Flush();
+                WriteStyleGroup(w, s.groups[group], shapeVersion);
+                std::tie(fillBits, lineBits) = bitsFor(group);
+                bits.UB(fillBits, 4);
+                bits.UB(lineBits, 4);
+            }
+            if (!(f0 || f1 || ln || r.hasMove))
                 continue;
             bits.UB(0, 1);
-            bits.Flag(newStyles);
+            bits.Flag(false);
             bits.Flag(ln);
             bits.Flag(f1);
             bits.Flag(f0);
@@ -194,25 +208,12 @@ void WriteRecords(ByteWriter& w, const Shape& s, int shapeVersion, bool withStyl
                 x = r.x;
                 y = r.y;
             }
-            // Indices in this record refer to the group it introduces.
-            unsigned fb = fillBits, lb = lineBits;
-            if (newStyles) {
-                std::tie(fb, lb) = bitsFor(static_cast<size_t>(r.newGroup));
-            }
             if (f0)
-                bits.UB(r.fill0, fb);
+                bits.UB(r.fill0, fillBits);
             if (f1)
-                bits.UB(r.fill1, fb);
+                bits.UB(r.fill1, fillBits);
             if (ln)
-                bits.UB(r.line, lb);
-            if (newStyles) {
-                group = static_cast<size_t>(r.newGroup);
-                bits.Flush();
-                WriteStyleGroup(w, s.groups[group], shapeVersion);
-                std::tie(fillBits, lineBits) = bitsFor(group);
-                bits.UB(fillBits, 4);
-                bits.UB(lineBits, 4);
-            }
+                bits.UB(r.line, lineBits);
         } else if (r.kind == ShapeRecord::Kind::Line) {
             edges.Straight(r.x - x, r.y - y);
             x = r.x;

@@ -1,0 +1,32 @@
+// Fuzzes the whole movie pipeline: read, play the first frames (actions
+// included) and draw each into a small picture.
+#include "MovieGuiApp.h"
+#include "SwfCharacterLibrary.h"
+#include "SwfParseError.h"
+#include "SwfPlayer.h"
+#include "SwfRenderer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fnk::swf::MovieGuiApp::EnsureInstance();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    try {
+        auto lib = fnk::swf::SwfCharacterLibrary::Load(std::span<const uint8_t>(data, size));
+        fnk::swf::SwfPlayer player(lib, [](const std::string&, const std::string&) {});
+        for (int i = 0; i < 3; ++i) {
+            QImage img = fnk::swf::SwfRenderer::Render(player, QSize(48, 40));
+            (void)img;
+            player.Tick();
+        }
+    } catch (const fnk::swf::SwfParseError&) {
+    }
+    return 0;
+}
