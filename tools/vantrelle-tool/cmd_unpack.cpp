@@ -1,0 +1,63 @@
+// vantrelle-tool unpack: reads a package or trade file as the program does
+// and writes its item folders under the given items folder.
+#include "ToolCommand.h"
+
+#include "collection/CFNKPackage.h"
+#include "collection/CollectionEnvironment.h"
+#include "collection/StdFileService.h"
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kUsage =
+    "FILE --items DIR: unpack a package or trade file into item folders under DIR (validated whole first); "
+    "prints the type, ID and listed items as JSON";
+
+int Usage()
+{
+    std::cerr << "usage: vantrelle-tool unpack " << kUsage << "\n";
+    return 2;
+}
+
+int Run(const tool::Args& args)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i].rfind("--", 0) == 0 && (args[i] != "--items" || ++i >= args.size()))
+            return Usage();
+    const auto files = tool::Positionals(args, {"items"});
+    const std::string items = tool::OptionValue(args, "items");
+    if (files.size() != 1 || items.empty())
+        return Usage();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(items, ec)) {
+        std::cout << "{\"error\":\"" << tool::JsonEscape("no items folder " + items) << "\"}\n";
+        return 1;
+    }
+    CollectionPaths paths;
+    paths.itemsFolder = (std::filesystem::path(items) / "").string();
+    CollectionEnvironment::SetPaths(paths);
+    StdFileService fileService;
+    CollectionEnvironment::SetFileService(&fileService);
+    CFNKPackage package;
+    try {
+        package.Read(files[0]);
+    } catch (const std::exception& e) {
+        std::cout << "{\"error\":\"" << tool::JsonEscape(e.what()) << "\"}\n";
+        return 1;
+    }
+    std::ostringstream o;
+    o << "{\"type\":" << package.GetType() << ",\"id\":\"" << tool::JsonEscape(package.GetPackageID())
+      << "\",\"messageFlag\":" << (package.GetMessageFlag() ? "true" : "false") << ",\"items\":[";
+    for (size_t i = 0; i < package.ItemList().size(); ++i)
+        o << (i ? "," : "") << package.ItemList()[i];
+    o << "],\"images\":" << package.ImageOwners().size() << "}\n";
+    std::cout << o.str();
+    return 0;
+}
+
+const tool::ToolCommandRegistration kRegistration("unpack", kUsage, Run);
+
+} // namespace
