@@ -23,6 +23,9 @@ namespace fnk::swf {
 namespace {
 
 constexpr int kMaxDrawsPerRender = 200000;
+/// Masks inside masks each take two full-size layers; deeper ones are
+/// drawn unmasked.
+constexpr int kMaxMaskNesting = 8;
 
 QTransform ToQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
 
@@ -113,34 +116,41 @@ private:
         return layer;
     }
 
+    using ObjectIt = std::map<uint16_t, SwfDisplayObject>::const_iterator;
+
     void DrawList(QPainter& p, const SwfTimelineInstance& inst, const Matrix& m, const ColorTransform& cx, int nesting,
                   bool maskMode)
     {
         if (nesting > kMaxSpriteNesting + 2)
             return;
-        for (auto it = inst.objects.begin(); it != inst.objects.end(); ++it) {
+        DrawRange(p, inst.objects.begin(), inst.objects.end(), m, cx, nesting, maskMode, 0);
+    }
+
+    /// Draws the objects of [begin, end) in depth order. A mask covers the
+    /// objects above it up to its clip depth (never past end); those may
+    /// hold masks of their own, which nest inside it.
+    void DrawRange(QPainter& p, ObjectIt begin, ObjectIt end, const Matrix& m, const ColorTransform& cx, int nesting,
+                   bool maskMode, int maskNesting)
+    {
+        for (auto it = begin; it != end; ++it) {
             const SwfDisplayObject& obj = it->second;
             if (obj.clipDepth == 0) {
                 DrawObject(p, obj, m, cx, nesting, maskMode);
                 continue;
             }
-            // A mask: the objects above it up to its clip depth show only
-            // where the mask has ink.
             auto first = std::next(it);
             auto last = first;
-            while (last != inst.objects.end() && last->first <= obj.clipDepth)
+            while (last != end && last->first <= obj.clipDepth)
                 ++last;
             if (first != last) {
-                if (maskMode) {
-                    for (auto k = first; k != last; ++k)
-                        DrawObject(p, k->second, m, cx, nesting, true);
+                if (maskMode || maskNesting >= kMaxMaskNesting) {
+                    DrawRange(p, first, last, m, cx, nesting, maskMode, maskNesting + 1);
                 } else {
                     QImage layer = NewLayer();
                     {
                         QPainter lp(&layer);
                         Prepare(lp);
-                        for (auto k = first; k != last; ++k)
-                            DrawObject(lp, k->second, m, cx, nesting, false);
+                        DrawRange(lp, first, last, m, cx, nesting, false, maskNesting + 1);
                         QImage mask = NewLayer();
                         {
                             QPainter mp(&mask);

@@ -1,8 +1,9 @@
 // Renders the first frame of every movie of the shared corpus at its
 // reference image's size and compares with the reference: the share of
 // pixels whose largest channel difference exceeds a threshold must stay
-// under a tolerance. Movies listed in known_failures.tsv must still render
-// without crashing; the summary says how many pass.
+// under a tolerance. Movies listed in known_failures.tsv are expected not to
+// match (each with its reason); one that matches again must leave the list.
+// The summary says how many pass.
 #include "AtomicFile.h"
 #include "MovieSnapshot.h"
 
@@ -115,9 +116,13 @@ TEST(CorpusReference, FirstFramesMatchReferences)
     }
     std::cout << "corpus: " << passed << " of " << movies.size() << " match their reference, " << knownFailed
               << " known failures\n";
+    std::string stale;
     for (const auto& n : nowPassing)
-        std::cout << "now passing (remove from known_failures.tsv): " << n << '\n';
+        stale += n + '\n';
     EXPECT_TRUE(failures.str().empty()) << "unexpected failures (name, differing share):\n" << failures.str();
+    // The list must not outlive its entries: a listed movie that matches now
+    // is taken off it.
+    EXPECT_TRUE(stale.empty()) << "listed in known_failures.tsv but matching now:\n" << stale;
 }
 
 TEST(CorpusReference, KnownFailuresNameCorpusMoviesWithReasons)

@@ -87,7 +87,8 @@ Shape SampleShape(int variant)
     case 1: {
         FillStyle g;
         g.kind = uint8_t(FillKind::RadialGradient);
-        g.matrix = {0.05, 0, 0, 0.05, 1000, 1000};
+        // Matrix scales are stored as 16.16 fixed point: use one that is exact.
+        g.matrix = {0.0625, 0, 0, 0.0625, 1000, 1000};
         g.gradient.spread = 1;
         g.gradient.stops = {{0, {255, 255, 255, 255}}, {128, {0, 128, 0, 200}}, {255, {0, 0, 0, 0}}};
         b.Ellipse(1000, 1000, 900, 600, b.AddFill(g), b.AddSolidLine(40, {0, 0, 255, 255}));
@@ -158,8 +159,9 @@ TEST_P(ShapeRoundTrip, ParsedShapeEqualsBuiltShape)
     for (const auto& rec : parsed.records)
         if (rec.kind != ShapeRecord::Kind::Style || rec.hasMove)
             b.emplace_back(rec.x, rec.y);
-    if (GetParam() != 2)
+    if (GetParam() != 2) {
         EXPECT_EQ(parsed.records, built.records);
+    }
     EXPECT_EQ(a.back(), b.back());
     EXPECT_GE(b.size(), a.size());
 }
