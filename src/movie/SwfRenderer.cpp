@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace fnk::swf {
@@ -25,7 +26,7 @@ namespace {
 constexpr int kMaxDrawsPerRender = 200000;
 /// Masks inside masks each take two full-size layers; deeper ones are
 /// drawn unmasked.
-constexpr int kMaxMaskNesting = 8;
+constexpr size_t kMaxMaskNesting = 8;
 
 QTransform ToQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
 
@@ -116,59 +117,70 @@ private:
         return layer;
     }
 
-    using ObjectIt = std::map<uint16_t, SwfDisplayObject>::const_iterator;
+    /// One active mask while a display list is drawn: what is drawn under
+    /// it goes to its own layer, cut to the mask's ink when it ends.
+    struct MaskLayer {
+        uint16_t clipDepth = 0;
+        QImage layer;
+        QImage mask;
+        std::unique_ptr<QPainter> painter;
+    };
 
+    /// Draws a display list in depth order. Masks form a stack: a mask
+    /// covers the depths above it up to its clip depth, and a mask that
+    /// starts inside another stays inside it until its own range ends, so
+    /// what it covers shows only where every mask on the stack has ink.
     void DrawList(QPainter& p, const SwfTimelineInstance& inst, const Matrix& m, const ColorTransform& cx, int nesting,
                   bool maskMode)
     {
         if (nesting > kMaxSpriteNesting + 2)
             return;
-        DrawRange(p, inst.objects.begin(), inst.objects.end(), m, cx, nesting, maskMode, 0);
-    }
-
-    /// Draws the objects of [begin, end) in depth order. A mask covers the
-    /// objects above it up to its clip depth (never past end); those may
-    /// hold masks of their own, which nest inside it.
-    void DrawRange(QPainter& p, ObjectIt begin, ObjectIt end, const Matrix& m, const ColorTransform& cx, int nesting,
-                   bool maskMode, int maskNesting)
-    {
-        for (auto it = begin; it != end; ++it) {
-            const SwfDisplayObject& obj = it->second;
+        // Held by pointer: a painter keeps the address of its image.
+        std::vector<std::unique_ptr<MaskLayer>> masks;
+        auto painter = [&]() -> QPainter& { return masks.empty() ? p : *masks.back()->painter; };
+        auto pop = [&]() {
+            std::unique_ptr<MaskLayer> top = std::move(masks.back());
+            masks.pop_back();
+            top->painter->resetTransform();
+            top->painter->setOpacity(1);
+            top->painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            top->painter->drawImage(0, 0, top->mask);
+            top->painter.reset();
+            QPainter& under = painter();
+            under.save();
+            under.resetTransform();
+            under.setOpacity(1);
+            under.drawImage(0, 0, top->layer);
+            under.restore();
+        };
+        for (const auto& [depth, obj] : inst.objects) {
+            while (!masks.empty() && depth > masks.back()->clipDepth)
+                pop();
             if (obj.clipDepth == 0) {
-                DrawObject(p, obj, m, cx, nesting, maskMode);
+                DrawObject(painter(), obj, m, cx, nesting, maskMode);
                 continue;
             }
-            auto first = std::next(it);
-            auto last = first;
-            while (last != end && last->first <= obj.clipDepth)
-                ++last;
-            if (first != last) {
-                if (maskMode || maskNesting >= kMaxMaskNesting) {
-                    DrawRange(p, first, last, m, cx, nesting, maskMode, maskNesting + 1);
-                } else {
-                    QImage layer = NewLayer();
-                    {
-                        QPainter lp(&layer);
-                        Prepare(lp);
-                        DrawRange(lp, first, last, m, cx, nesting, false, maskNesting + 1);
-                        QImage mask = NewLayer();
-                        {
-                            QPainter mp(&mask);
-                            Prepare(mp);
-                            DrawObject(mp, obj, m, cx, nesting, true, true);
-                        }
-                        lp.resetTransform();
-                        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                        lp.drawImage(0, 0, mask);
-                    }
-                    p.save();
-                    p.resetTransform();
-                    p.drawImage(0, 0, layer);
-                    p.restore();
-                }
+            // Drawn as part of a mask, a mask shape adds no ink; one that
+            // would nest too deep leaves its range unmasked.
+            if (maskMode || obj.clipDepth <= depth || masks.size() >= kMaxMaskNesting)
+                continue;
+            auto ml = std::make_unique<MaskLayer>();
+            ml->clipDepth = obj.clipDepth;
+            ml->layer = NewLayer();
+            ml->mask = NewLayer();
+            if (ml->layer.isNull() || ml->mask.isNull())
+                continue;
+            {
+                QPainter mp(&ml->mask);
+                Prepare(mp);
+                DrawObject(mp, obj, m, cx, nesting, true, true);
             }
-            it = std::prev(last);
+            ml->painter = std::make_unique<QPainter>(&ml->layer);
+            Prepare(*ml->painter);
+            masks.push_back(std::move(ml));
         }
+        while (!masks.empty())
+            pop();
     }
 
     void DrawObject(QPainter& p, const SwfDisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx,
