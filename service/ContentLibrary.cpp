@@ -28,6 +28,55 @@ std::optional<std::vector<uint8_t>> ReadPackageFile(const fs::path& path)
     return fnk::ReadFileBounded(path, fnk::package::kMaxPackageFileSize);
 }
 
+/// A one-frame movie of the character stage (280 x 318 pixels) on a plain
+/// background: enough for the program to keep, dress and draw the
+/// generated characters.
+const std::vector<uint8_t>& PlainMovie()
+{
+    static const std::vector<uint8_t> movie = [] {
+        std::vector<uint8_t> m = {'F', 'W', 'S', 6, 0, 0, 0, 0};
+        // Frame rectangle: 5 bits of field width, then xmin, xmax, ymin,
+        // ymax in twips, each 14 bits wide.
+        const uint32_t fields[4] = {0, 280 * 20, 0, 318 * 20};
+        uint64_t bits = 14;
+        int count = 5;
+        for (uint32_t f : fields) {
+            bits = bits << 14 | f;
+            count += 14;
+        }
+        bits <<= (8 - count % 8) % 8;
+        count += (8 - count % 8) % 8;
+        for (int shift = count - 8; shift >= 0; shift -= 8)
+            m.push_back(static_cast<uint8_t>(bits >> shift));
+        const uint8_t rest[] = {0x00, 0x0C, 0x01, 0x00,       // 12 frames a second, one frame
+                                0x43, 0x02, 0xFF, 0xF4, 0xE8, // background colour
+                                0x40, 0x00,                   // show the frame
+                                0x00, 0x00};                  // end
+        m.insert(m.end(), std::begin(rest), std::end(rest));
+        const uint32_t length = static_cast<uint32_t>(m.size());
+        for (int i = 0; i < 4; ++i)
+            m[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+        return m;
+    }();
+    return movie;
+}
+
+/// Adds an item with one part whose images are the plain movie.
+void AddItem(PackageSpec& spec, int32_t id, int32_t category, int32_t kind)
+{
+    fnk::package::ItemRecord record;
+    record.id = id;
+    record.category = category;
+    record.order = id % 100;
+    record.kind = kind;
+    record.slot = kind;
+    record.baseImage = id * 100;
+    record.parts.push_back({category == 9 ? 1 : 0, id * 100 + 1, {}});
+    spec.records.push_back(record);
+    for (int32_t image : {id * 100, id * 100 + 1})
+        spec.images.push_back({1, image, std::span<const uint8_t>(PlainMovie())});
+}
+
 } // namespace
 
 ContentLibrary::ContentLibrary(std::string dir) : m_dir(std::move(dir)) {}
@@ -108,6 +157,7 @@ std::vector<uint8_t> ContentLibrary::MakeDailyPackage(int date)
     spec.headerVersion = fnk::package::kMessageHeaderVersion;
     spec.headerText = std::string("Fennock ") + id;
     spec.storedType = fnk::package::kTypeCharacter;
+    AddItem(spec, 10001, 9, 100); // the body
     return PackageWriter::Write(spec);
 }
 
@@ -118,6 +168,7 @@ std::vector<uint8_t> ContentLibrary::MakeFreePackage(int number)
     spec.headerVersion = fnk::package::kMessageHeaderVersion;
     spec.headerText = "Free Fennock " + std::to_string(number);
     spec.storedType = fnk::package::kTypeCharacter; // the Free ID makes it a Free package
+    AddItem(spec, 10001, 9, 100);
     return PackageWriter::Write(spec);
 }
 
@@ -127,6 +178,7 @@ std::vector<uint8_t> ContentLibrary::MakeItemPackage(int number)
     spec.id = fnk::package::kFreeId;
     spec.headerText = "Items " + std::to_string(number);
     spec.storedType = fnk::package::kTypeItems;
+    AddItem(spec, 26000 + number, 0, 260);
     return PackageWriter::Write(spec);
 }
 

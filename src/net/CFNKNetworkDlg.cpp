@@ -45,11 +45,13 @@ CFNKNetworkDlg::~CFNKNetworkDlg()
 
 bool CFNKNetworkDlg::RegisterClient(const std::string& body)
 {
+    m_owner.Log("NNCS", {});
     return RunAndWait([this, body] { return NewClientExchange(body); }, kMsgRegistrationFailed);
 }
 
 bool CFNKNetworkDlg::ModifyClient(const std::string& body)
 {
+    m_owner.Log("NMCS", {});
     return RunAndWait([this, body] { return ModifyClientExchange(body); }, kMsgRegistrationFailed);
 }
 
@@ -293,6 +295,7 @@ void CFNKNetworkDlg::FinishFailedDownload()
     } else {
         m_owner.OnDownloadCancelled();
     }
+    m_cancelled.store(false);
 }
 
 void CFNKNetworkDlg::CloseAndDeleteFile()
@@ -362,29 +365,37 @@ int CFNKNetworkDlg::TransferPhaseWork()
 
 void CFNKNetworkDlg::AdvanceProgress(int position)
 {
-    m_progress.store(std::min(position, kProgressSteps));
-    PostProgressRefresh();
-}
-
-void CFNKNetworkDlg::PostProgressRefresh()
-{
+    position = std::min(position, kProgressSteps);
+    m_progress.store(position);
+    // The task carries the step it shows, so the bar passes through every
+    // step even when the loop runs the tasks late.
     std::weak_ptr<CFNKNetworkDlg*> self = m_self;
-    m_loop.Post([self] {
+    m_loop.Post([self, position] {
         if (auto alive = self.lock())
-            (*alive)->RefreshProgress();
+            (*alive)->RefreshProgress(position);
     });
 }
 
 void CFNKNetworkDlg::RefreshProgress()
 {
-    m_view.SetProgress(0, kProgressSteps, m_progress.load(), StatusText());
+    RefreshProgress(m_progress.load());
+}
+
+void CFNKNetworkDlg::RefreshProgress(int position)
+{
+    m_view.SetProgress(0, kProgressSteps, position, StatusTextAt(position));
 }
 
 std::string CFNKNetworkDlg::StatusText() const
 {
+    return StatusTextAt(m_progress.load());
+}
+
+std::string CFNKNetworkDlg::StatusTextAt(int position) const
+{
     if (m_cancelled.load() && m_phase != kIdle)
         return UserMessageText(kMsgCancelling);
-    int percent = m_progress.load() * 100 / kProgressSteps;
+    int percent = position * 100 / kProgressSteps;
     return UserMessageText(kMsgDownloading) + " " + std::to_string(percent) + "％";
 }
 

@@ -90,8 +90,9 @@ private:
     void FinishFailedDownload();
     void CloseAndDeleteFile();
     void ReleaseRequest();
-    void PostProgressRefresh();
     void RefreshProgress();
+    void RefreshProgress(int position);
+    std::string StatusTextAt(int position) const;
     /// Advances the bar to position (never beyond its end) from a worker.
     void AdvanceProgress(int position);
 
