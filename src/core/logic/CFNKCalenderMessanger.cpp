@@ -129,14 +129,19 @@ void CFNKCalenderMessanger::SaveToDiary()
                 return;
             const int date = fnk::LeadingNumber(answer);
             fnk::SavePeriod period{edition.StartDate(), edition.EndDate()};
-            // The period test alone would let 20020230 through.
-            if (fnk::IsValidDate(date) && period.first <= date && date <= period.last) {
+            if (IsKeepableDate(date)) {
                 chosen = date;
                 break;
             }
             Notify(fnk::msg::kSaveDateOutside, &period);
         }
         character.SetID(IdOfDate(chosen));
+    } else if (!IsKeepableDate(DateOf(character))) {
+        // A received character whose ID names no day of the edition's
+        // period (a damaged or foreign trade file) would be kept under a
+        // date no diary page shows, or under date 0.
+        Notify(fnk::msg::kSaveFailed);
+        return;
     }
 
     if (!ConfirmOverwrite()) {
@@ -204,9 +209,18 @@ void CFNKCalenderMessanger::SelectItem(CFNKItem* item)
     CFNKCharacter& character = RequireCurrent();
     if (item == nullptr)
         throw null_exception();
+    const std::vector<int32_t> before = character.GetOutfit().ItemIds();
     character.PutOn(item);
-    if (m_display.State() != CFNKCalendarDisplay::kDayShown)
-        Notify(fnk::msg::kDressingChanged, &character);
+    // 10008 goes out in every display state: the sheet must show the
+    // dressing that SAVE and the trade file will keep.
+    Notify(fnk::msg::kDressingChanged, &character);
+    // The dressing counter: how many worn items the new one pushed off.
+    int pushedOff = 0;
+    for (int32_t id : before)
+        if (!character.GetOutfit().Contains(id))
+            ++pushedOff;
+    if (pushedOff != 0)
+        Notify(fnk::msg::kDressCounter, &pushedOff);
 }
 
 void CFNKCalenderMessanger::SetItem(int itemId)
@@ -468,6 +482,13 @@ std::unique_ptr<CFNKCharacter> CFNKCalenderMessanger::ReadCharacter(const std::s
     auto character = std::make_unique<CFNKCharacter>();
     package.MakeCharacter(*character);
     return character;
+}
+
+bool CFNKCalenderMessanger::IsKeepableDate(int date)
+{
+    // The period test alone would let 20020230 through.
+    const CFNKEdition& edition = CFNKEdition::Get();
+    return fnk::IsValidDate(date) && edition.StartDate() <= date && date <= edition.EndDate();
 }
 
 bool CFNKCalenderMessanger::IsFree(const CFNKCharacter& character)

@@ -41,16 +41,22 @@ public:
     /// Sets the current character's message flag (n != 0: still to be shown).
     virtual void SetCharacterValue(int n);
     /// Keeps the current character in the diary, asking for a date for a
-    /// Free character (11001, 11002) and before overwriting a kept day
-    /// (11101). Without a current character it opens the diary instead.
-    /// A failure while keeping sends 60001 and is not raised further.
+    /// Free character (11001 until the answer is empty or a day of the
+    /// edition's period; 11002 with the period after each other answer) and
+    /// before overwriting a different kept day (11101). Without a current
+    /// character it opens the diary instead. A dated character whose date is
+    /// no day of the period is not kept (60001); a failure while keeping
+    /// sends 60001 and is not raised further. The received Free package is
+    /// announced for deletion (12001) only once its day is kept.
     virtual void SaveToDiary();
     /// Shows the month in question in the diary and, when every day the
     /// calendar offers for it is kept, marks it complete and sends 60533
     /// (once per month, ever).
     virtual void OpenDiary();
-    /// Dresses the current character in the item (10008 unless a day's
-    /// character is on show). null_exception without a current character.
+    /// Dresses the current character in the item (the closet's put-on):
+    /// 10008 with the character, then 10005 with the number of
+    /// worn items the new one pushed off when that is not 0.
+    /// null_exception without a current character or item.
     virtual void SelectItem(CFNKItem* item);
     /// Takes the worn item with the ID off the current character (10008).
     virtual void SetItem(int itemId);
@@ -111,6 +117,8 @@ public:
     /// Reads a package or trade file into a new character (ID, outfit of
     /// the package's items, message and flag).
     static std::unique_ptr<CFNKCharacter> ReadCharacter(const std::string& path);
+    /// Whether a day may be kept: a real date inside the edition's period.
+    static bool IsKeepableDate(int date);
     /// True for a character made from a Free package (outfit type 1).
     static bool IsFree(const CFNKCharacter& character);
     /// The date a character's ID names (yyyymmdd), 0 when none.

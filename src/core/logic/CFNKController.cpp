@@ -32,9 +32,7 @@ std::string EncodedClientId()
 
 int ProgramToday()
 {
-    if (ProgramClock* clock = ProgramClock::Find())
-        return clock->TodayNumber();
-    return ProgramClock::LocalDate().Number();
+    return ProgramClock::CurrentToday().Number();
 }
 
 bool CanOpenForReading(const std::string& path)

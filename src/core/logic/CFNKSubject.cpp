@@ -19,15 +19,25 @@ CFNKSubject::~CFNKSubject()
 
 void CFNKSubject::Notify(int code, void* data)
 {
-    // The round works on a copy: a handler may attach or detach observers
-    // (a window closing itself) without invalidating the walk, and the lock
-    // is not held while observers run, so a handler may notify in turn.
+    // The round walks a copy, and the lock is not held while observers run,
+    // so a handler may notify in turn or attach and detach observers (a
+    // window closing itself). An observer detached during the round, and
+    // perhaps destroyed, is neither called nor asked for its flag any more;
+    // one attached during the round waits for the next.
     const std::vector<CFNKObserver*> observers = Observers();
     for (CFNKObserver* observer : observers) {
+        if (!IsAttached(observer))
+            continue;
         observer->Dispatch(code, data);
-        if (observer->GetHandled())
+        if (IsAttached(observer) && observer->GetHandled())
             break;
     }
+}
+
+bool CFNKSubject::IsAttached(const CFNKObserver* observer) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end();
 }
 
 void CFNKSubject::AddObserver(CFNKObserver* observer)

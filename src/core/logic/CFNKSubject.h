@@ -17,8 +17,9 @@ public:
 
     /// Offers (code, data) to each observer in attach order and stops after
     /// the first one that reports the message handled. Runs on the caller's
-    /// thread; observers attached or detached during the round take effect
-    /// with the next round.
+    /// thread. An observer detached during the round (it may even have been
+    /// destroyed) is skipped from then on; one attached during the round
+    /// hears the next message.
     virtual void Notify(int code, void* data = nullptr);
     /// Appends the observer unless it is attached already; the observer
     /// remembers this subject so that it can detach itself.
@@ -28,6 +29,8 @@ public:
 
     /// The attached observers in attach order.
     std::vector<CFNKObserver*> Observers() const;
+    /// Whether the observer is attached now.
+    bool IsAttached(const CFNKObserver* observer) const;
 
 private:
     friend class CFNKObserver;

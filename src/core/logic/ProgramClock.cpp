@@ -105,6 +105,14 @@ ProgramClock* ProgramClock::Find()
     return g_clock.get();
 }
 
+ProgramDate ProgramClock::CurrentToday()
+{
+    // The clock is asked outside the lock: its sources read files.
+    if (ProgramClock* clock = Find())
+        return clock->Today();
+    return LocalDate();
+}
+
 void ProgramClock::Destroy()
 {
     std::lock_guard<std::mutex> lock(g_clockMutex);

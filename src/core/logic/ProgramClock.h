@@ -10,6 +10,13 @@
 //   year);
 // a day the target month lacks (29 February) becomes its last day. With
 // the real-date mode on (setting "実日付" = 1) the real date is used as it is.
+//
+// One clock serves the whole program: the logic takes today from it for
+// the download record and the calendar's first month, and the windows take
+// it from ProgramClock::CurrentToday() wherever they mean today: the icon's
+// date label, the calendar's label when no package is on show and the
+// month of a Free Fennock, the month a window opens on, and the past days
+// of the diary grid (days before today).
 
 #include <functional>
 #include <memory>
@@ -58,6 +65,9 @@ public:
     static ProgramClock& Get();
     /// The process-wide clock or null.
     static ProgramClock* Find();
+    /// Today from the process-wide clock; the local date when no clock
+    /// exists yet.
+    static ProgramDate CurrentToday();
     static void Destroy();
 
 private:

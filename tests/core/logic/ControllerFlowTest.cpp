@@ -9,6 +9,7 @@
 #include "logic/DownloadRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace logictest {
@@ -98,6 +99,18 @@ TEST_F(LogicWorld, TheRegistrationTestReadsTheLeadingDigits)
 
 TEST_F(LogicWorld, IdentitiesAnnouncedFromSeveralThreadsAreStoredWhole)
 {
+    // The scripted windows record on the test's thread only; a window that
+    // hears 10601 on a worker counts it atomically instead.
+    CFNKController& controller = CFNKController::Get();
+    controller.RemoveObserver(m_calendarWindow.get());
+    controller.RemoveObserver(m_collectionWindow.get());
+    controller.RemoveObserver(m_iconWindow.get());
+    struct WorkerSafeWindow : CFNKControllerObserver {
+        std::atomic<int> received{0};
+        void OnNewClientId(const std::string&) override { ++received; }
+    } window;
+    controller.AddObserver(&window);
+
     const std::vector<std::string> ids = {"1111111111", "2222222222", "3333333333", "4444444444"};
     std::vector<std::thread> workers;
     for (const std::string& id : ids)
@@ -108,6 +121,7 @@ TEST_F(LogicWorld, IdentitiesAnnouncedFromSeveralThreadsAreStoredWhole)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_NE(std::find(ids.begin(), ids.end(), StoredId()), ids.end()) << StoredId();
+    EXPECT_EQ(window.received.load(), 80);
 }
 
 TEST_F(LogicWorld, ACompletionReportOpensTheDivorovaruZarWithAFreshIdentity)
@@ -296,7 +310,7 @@ TEST_F(DownloadTest, ARejectedPackageWritesNoRecord)
 
 TEST_F(DownloadTest, ADownloadWhileADayIsOnShowIsKeptAndItsMessageWaits)
 {
-    Messanger().Display().SetState(CFNKCalendarDisplay::kDayShown);
+    Messanger().Display().SetState(CFNKCalendarDisplay::kDatedShown);
     PlacePackage(Pkg("20020415").Message("later"));
     CFNKController::Get().OnDailyDataDownloaded(DownloadFile());
     EXPECT_EQ(m_script.codes, (Codes{kShowRefused, kCharacterStored}));

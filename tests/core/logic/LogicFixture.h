@@ -127,6 +127,7 @@ struct Script {
     std::vector<int> categories;         ///< 10004 data
     std::vector<std::string> clientIds;  ///< 10601 data
     std::vector<bool> shownWithCharacter;///< 10001: with a character or none
+    std::vector<int> dressCounts;        ///< 10005 data
 
     size_t Count(int code) const
     {
@@ -149,8 +150,11 @@ public:
             code == fnk::msg::kShowMessageText || code == fnk::msg::kDressingChanged ||
             code == fnk::msg::kTradeFileWritten || code == fnk::msg::kCheckFilePath ||
             code == fnk::msg::kSaveFailed || code == fnk::msg::kCharacterStored ||
-            code == fnk::msg::kHideCalendar || code == fnk::msg::kShowCalendar)
+            code == fnk::msg::kHideCalendar || code == fnk::msg::kShowCalendar ||
+            code == fnk::msg::kDressCounter)
             m_s.codes.push_back(code);
+        if (code == fnk::msg::kDressCounter && data)
+            m_s.dressCounts.push_back(*static_cast<const int*>(data));
         CFNKCalendarObserver::Dispatch(code, data);
     }
     void OnShowCharacter(CFNKCharacter* c) override { m_s.shownWithCharacter.push_back(c != nullptr); }

@@ -216,6 +216,32 @@ TEST_F(LogicWorld, TheClosetPutsTheNumberedItemOnTheCalendarsCharacter)
     EXPECT_EQ(OutfitIds(*Messanger().Current()), std::vector<int32_t>{kBodyId});
 }
 
+TEST_F(LogicWorld, AnItemThatPushesAnotherOffIsCounted)
+{
+    // 2007 is worn in the same place as 2001.
+    Messanger().LoadPackageFile(WritePackage("items.fnk", Pkg("00000000").Type(2).Clothing({2007}).NoBody()),
+                                false);
+    Messanger().OpenCharacterFile(WritePackage("day.fnk", Pkg("20020415").Clothing({2001})));
+    m_closet->SelectCategory(0);
+    m_script.codes.clear();
+    m_closet->PutOn(1);
+    EXPECT_EQ(m_script.codes, (Codes{kDressingChanged, kDressCounter}));
+    EXPECT_EQ(m_script.dressCounts, std::vector<int>{1});
+    EXPECT_EQ(OutfitIds(*Messanger().Current()), (std::vector<int32_t>{kBodyId, 2007}));
+
+    // Wearing it again pushes nothing off: no count.
+    m_script.codes.clear();
+    m_closet->PutOn(1);
+    EXPECT_EQ(m_script.codes, Codes{kDressingChanged});
+
+    // The sheet follows the dressing whatever is on show.
+    Messanger().Display().SetState(CFNKCalendarDisplay::kFreeShown);
+    m_script.codes.clear();
+    Messanger().ResetItems();
+    EXPECT_EQ(m_script.codes, Codes{kDressingChanged});
+    EXPECT_EQ(OutfitIds(*Messanger().Current()), std::vector<int32_t>{kBodyId});
+}
+
 TEST_F(LogicWorld, TheDiaryControllerSendsAMonthWithItsKeptDays)
 {
     for (int date : {20020401, 20020415, 20020430, 20020501})
@@ -289,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                      auto& t = static_cast<ExchangerEdgeTest&>(w);
                      t.Keep(20020415, "greeting");
                      t.M().OpenCharacterFile(t.Package("other.fnk", Pkg("20020420")));
-                     t.M().Display().SetState(CFNKCalendarDisplay::kDayShown);
+                     t.M().Display().SetState(CFNKCalendarDisplay::kFreeShown);
                  },
                  [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().ShowDay(2002, 4, 15); },
                  Codes{kShowRefused},
@@ -298,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         EdgeCase{"AFreePackageWhileACharacterIsOnShowIsAnnouncedAndWaits",
                  [](LogicWorld& w, Script&) {
-                     static_cast<ExchangerEdgeTest&>(w).M().Display().SetState(CFNKCalendarDisplay::kReceivedShown);
+                     static_cast<ExchangerEdgeTest&>(w).M().Display().SetState(CFNKCalendarDisplay::kDatedShown);
                  },
                  [](LogicWorld& w) {
                      auto& t = static_cast<ExchangerEdgeTest&>(w);
@@ -346,6 +372,35 @@ INSTANTIATE_TEST_SUITE_P(
                  [](LogicWorld& w) {
                      EXPECT_FALSE(static_cast<ExchangerEdgeTest&>(w).M().Current()->GetMessageFlag());
                  }},
+        EdgeCase{"TheFailureMovieLetsAnotherDayBeShown",
+                 [](LogicWorld& w, Script&) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.Keep(20020415);
+                     t.M().Display().SetShown(true, true);
+                     t.M().Display().SetFennockShown(false);
+                 },
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().ShowDay(2002, 4, 15); },
+                 Codes{kShowCharacter},
+                 [](LogicWorld& w) {
+                     EXPECT_EQ(static_cast<ExchangerEdgeTest&>(w).M().Display().State(),
+                               CFNKCalendarDisplay::kFailureShown);
+                 }},
+        EdgeCase{"AReceivedCharacterDatedAfterThePeriodIsNotKept",
+                 [](LogicWorld& w, Script&) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OpenCharacterFile(t.Package("late.trd", Pkg("20030401").Type(3)));
+                 },
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().SaveToDiary(); },
+                 Codes{kSaveFailed},
+                 [](LogicWorld&) { EXPECT_TRUE(CFNKCollection::Instance().Diary().Index().empty()); }},
+        EdgeCase{"AReceivedCharacterWithoutADateIsNotKept",
+                 [](LogicWorld& w, Script&) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OpenCharacterFile(t.Package("undated.trd", Pkg("00000000").Type(3)));
+                 },
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().SaveToDiary(); },
+                 Codes{kSaveFailed},
+                 [](LogicWorld&) { EXPECT_TRUE(CFNKCollection::Instance().Diary().Index().empty()); }},
         EdgeCase{"AKeptDaysUnreadMessageIsShownOnlyTheFirstTime",
                  [](LogicWorld& w, Script&) { static_cast<ExchangerEdgeTest&>(w).Keep(20020415, "once"); },
                  [](LogicWorld& w) {
@@ -405,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                      auto& t = static_cast<ExchangerEdgeTest&>(w);
                      t.Keep(20020415);
                      t.M().ShowDay(2002, 4, 15);
-                     t.M().Display().SetState(CFNKCalendarDisplay::kDayShown);
+                     t.M().Display().SetState(CFNKCalendarDisplay::kDatedShown);
                  },
                  [](LogicWorld& w) { EXPECT_TRUE(static_cast<ExchangerEdgeTest&>(w).M().Close()); },
                  Codes{kHideCalendar},

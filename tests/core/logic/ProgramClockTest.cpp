@@ -69,8 +69,11 @@ TEST(ProgramClockTest, TheProcessWideClockRaisesWhenAbsent)
     ProgramClock::Destroy();
     EXPECT_EQ(ProgramClock::Find(), nullptr);
     EXPECT_THROW(ProgramClock::Get(), null_exception);
+    // Without a clock the windows' today is the plain local date.
+    EXPECT_EQ(ProgramClock::CurrentToday(), ProgramClock::LocalDate());
     ProgramClock::Create([] { return ProgramClock::Mode{}; }, [] { return ProgramDate{2026, 1, 2}; });
     EXPECT_EQ(ProgramClock::Get().TodayNumber(), 20030102);
+    EXPECT_EQ(ProgramClock::CurrentToday(), (ProgramDate{2003, 1, 2}));
     ProgramClock::Destroy();
 }
 

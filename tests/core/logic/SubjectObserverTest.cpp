@@ -129,6 +129,49 @@ TEST(SubjectTest, AnObserverMayDetachItselfDuringTheRound)
     EXPECT_EQ(log, (std::vector<std::string>{"leaver:1", "after:1", "after:2"}));
 }
 
+TEST(SubjectTest, ObserversDestroyedDuringTheRoundAreNotCalled)
+{
+    // A window that closes another one, or itself, while a message is
+    // delivered: the round must not touch the destroyed observers.
+    std::vector<std::string> log;
+    CFNKSubject subject;
+    auto later = std::make_unique<Recorder>(log, "later", false);
+    struct SelfDeleting : CFNKObserver {
+        std::vector<std::string>* log = nullptr;
+        void Dispatch(int code, void*) override
+        {
+            SetHandled(true);
+            log->push_back("self:" + std::to_string(code));
+            delete this;
+        }
+    };
+    struct Closer : CFNKObserver {
+        std::unique_ptr<Recorder>* victim = nullptr;
+        std::vector<std::string>* log = nullptr;
+        void Dispatch(int code, void*) override
+        {
+            SetHandled(false);
+            log->push_back("closer:" + std::to_string(code));
+            victim->reset();
+        }
+    } closer;
+    closer.victim = &later;
+    closer.log = &log;
+    auto* self = new SelfDeleting;
+    self->log = &log;
+    Recorder last(log, "last", false);
+    subject.AddObserver(&closer);
+    subject.AddObserver(later.get());
+    subject.AddObserver(self);
+    subject.AddObserver(&last);
+    subject.Notify(1);
+    subject.Notify(2);
+    // The self-deleting observer reported handled, but its flag died with
+    // it: the round goes on to the last observer.
+    EXPECT_EQ(log, (std::vector<std::string>{"closer:1", "self:1", "last:1", "closer:2", "last:2"}));
+    EXPECT_EQ(subject.Observers(), (std::vector<CFNKObserver*>{&closer, &last}));
+}
+
 // Every handler records its own name; the tables below say which code must
 // reach which handler, and a code of another interface must reach none.
 class NamedCalendar : public CFNKCalendarObserver {
