@@ -33,8 +33,9 @@ void EmitClosed(SwfShapeBuilder& b, const std::vector<Pt>& p)
     const size_t n = p.size();
     const Pt start = p[0].sharp ? p[0] : Mid(p[n - 1], p[0]);
     b.MoveTo(Tw(start.x), Tw(start.y));
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (k + (p[0].sharp ? 1 : 0)) % n;
+    // Each step draws the stretch from the current point towards the next:
+    // a straight line out of a sharp point, a curve around a smooth one.
+    for (size_t i = 0; i < n; ++i) {
         const Pt& cur = p[i];
         const Pt& next = p[(i + 1) % n];
         const Pt end = next.sharp ? next : Mid(cur, next);
