@@ -588,9 +588,9 @@ void Rucksack(PartDrawing& out, const Design& d)
                                                                                             : Darker(d.main, 0.1));
 }
 
-void Gloves(Sketch& s, const Design& d)
+void Gloves(Sketch& s, const Design& d, double leftX = kHandLeftX, double rightX = kHandRightX)
 {
-    for (double x : {kHandLeftX, kHandRightX}) {
+    for (double x : {leftX, rightX}) {
         s.Oval(x, kHandY + 1, 10.5, 10.5, d.main);
         const double thumb = x < kCentreX ? x + 9 : x - 9;
         s.Oval(thumb, kHandY - 3, 4, 5, d.main);
@@ -640,10 +640,12 @@ void HandThing(PartDrawing& out, const Design& d, bool rightHand)
         s.Oval(X(5), kHandY - 8, 1.4, 1.4, kInk, kInk, 0);
         s.Oval(X(2), kHandY + 6, 4, 3, d.accent);
         break;
-    case 4:  // lollipop
-        s.Stroke({{hx, kHandY}, {X(4), 176}, {X(6), 162}}, kWhite, 2.4);
-        s.Oval(X(6), 152, 11, 11, d.main);
-        s.Stroke({{X(6), 152}, {X(10), 146}, {X(4), 144}, {X(0), 152}, {X(6), 160}, {X(14), 152}}, kWhite, 2);
+    case 4:  // lollipop: a paper stick and a candy of coloured rings
+        s.Blob({{X(-1), kHandY + 2, true}, {X(4), 160, true}, {X(8), 160, true}, {X(3), kHandY + 2, true}}, kCream);
+        s.Oval(X(6), 150, 12, 12, d.main);
+        s.Oval(X(6), 150, 8, 8, Lighter(d.main, 0.65), Lighter(d.main, 0.65), 0);
+        s.Oval(X(6), 150, 4.5, 4.5, d.main, d.main, 0);
+        s.Oval(X(2), 145, 2.2, 2.2, kWhite, kWhite, 0);
         break;
     default:  // basket, its handle over the hand
         s.Blob({{X(-12), kHandY + 2, true}, {X(16), kHandY + 2, true}, {X(12), kHandY + 22}, {X(-8), kHandY + 22}},
@@ -820,6 +822,18 @@ int ClothesPainter::BackSlot(int kind)
 {
     auto it = Kinds().find(kind);
     return it == Kinds().end() ? 0 : it->second.backSlot;
+}
+
+PartDrawing ClothesPainter::Showcase(const Design& d)
+{
+    if (d.kind != kGlovesF)
+        return Paint(d, 1);
+    // A pair of mittens side by side: on the hands they lie too far apart
+    // to fill a thumbnail.
+    PartDrawing out;
+    out.front.depth = SlotDepth(d.kind);
+    Gloves(out.front.sketch, d, kCentreX - 14, kCentreX + 14);
+    return out;
 }
 
 PartDrawing ClothesPainter::Paint(const Design& d, int partKey)

@@ -19,6 +19,9 @@ public:
     static int BackSlot(int kind);
     /// Draws one part of a clothing item.
     static PartDrawing Paint(const Design& design, int partKey);
+    /// The picture a clothing item's thumbnail is made from: part 1, or a
+    /// closer arrangement where part 1 spreads over the whole figure.
+    static PartDrawing Showcase(const Design& design);
 };
 
 } // namespace content

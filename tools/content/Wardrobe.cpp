@@ -78,8 +78,10 @@ Design MakeDesign(int kind, int variant, int month)
     default:
         d.main = Pastel(c);
         d.accent = (month == 6 || month == 11) ? Darker(c, 0.3) : Lighter(c, 0.55);
+        // Feathered wings: nearly white, a breath of the month colour so
+        // they stand out on white.
         if (kind == kBack && variant == 0)
-            d.main = kWhite, d.accent = Lighter(c, 0.3);
+            d.main = Lighter(c, 0.82), d.accent = Darker(Lighter(c, 0.3), 0.1);
         break;
     }
     return d;
@@ -230,7 +232,7 @@ void Wardrobe::Add(const Design& design, const std::string& name, int32_t catego
                               : design.kind == kFace ? FigurePainter::Face(design, key)
                                                      : ClothesPainter::Paint(design, key);
         if (key == 1)
-            basePicture = p;
+            basePicture = isBody || design.kind == kFace ? p : ClothesPainter::Showcase(design);
         fnk::package::PartRecord part;
         part.key = key;
         if (p.blank) {
