@@ -53,7 +53,7 @@ int Run(const tool::Args& args)
       << "\",\"messageFlag\":" << (package.GetMessageFlag() ? "true" : "false") << ",\"items\":[";
     for (size_t i = 0; i < package.ItemList().size(); ++i)
         o << (i ? "," : "") << package.ItemList()[i];
-    o << "],\"images\":" << package.ImageOwners().size() << "}\n";
+    o << "],\"images\":" << package.ImagesWritten() << "}\n";
     std::cout << o.str();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "collection/CollectionEnvironment.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -186,30 +187,77 @@ void CFNKDiary::WriteDay(CFNKCharacter& character)
         throw std::runtime_error("cannot write the day file: " + error);
 }
 
+namespace {
+
+// Reads the record part of a day file (ID, message, item IDs) without the
+// pictures behind it; every length is checked against the file's size.
+class DayRecordReader {
+public:
+    explicit DayRecordReader(const std::string& path) : m_path(path), m_file(std::fopen(path.c_str(), "rb"))
+    {
+        if (!m_file)
+            throw std::runtime_error("cannot read day file " + path);
+        if (std::fseek(m_file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(m_file);
+            m_left = size > 0 ? static_cast<uint64_t>(size) : 0;
+        }
+        std::rewind(m_file);
+    }
+    ~DayRecordReader() { std::fclose(m_file); }
+    DayRecordReader(const DayRecordReader&) = delete;
+    DayRecordReader& operator=(const DayRecordReader&) = delete;
+
+    std::string Bytes(uint64_t n, const char* what)
+    {
+        if (n > m_left)
+            throw std::runtime_error("day file " + m_path + " is too short for its " + what);
+        std::string bytes(static_cast<size_t>(n), '\0');
+        if (n && std::fread(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
+            throw std::runtime_error("cannot read day file " + m_path);
+        m_left -= n;
+        return bytes;
+    }
+
+    int32_t I32(const char* what)
+    {
+        const std::string b = Bytes(4, what);
+        return fnk::ByteReader(b.data(), b.size()).I32LE();
+    }
+
+    /// A count of elements of the given size that the file can hold.
+    uint64_t Count(uint64_t elementSize, const char* what)
+    {
+        const int32_t n = I32(what);
+        if (n < 0 || static_cast<uint64_t>(n) * elementSize > m_left)
+            throw std::runtime_error("day file " + m_path + " holds an impossible " + what);
+        return static_cast<uint64_t>(n);
+    }
+
+private:
+    std::string m_path;
+    std::FILE* m_file;
+    uint64_t m_left = 0;
+};
+
+} // namespace
+
 CFNKCharacter* CFNKDiary::ReadDay(int32_t date)
 {
     const auto entry = m_index.find(date);
     if (entry == m_index.end())
         throw std::runtime_error("the diary keeps no day " + std::to_string(date));
-    const std::string path = DayFilePath(entry->second.serial);
-    const auto bytes = fnk::ReadFileBounded(path, kMaxDayFileSize);
-    if (!bytes)
-        throw std::runtime_error("cannot read day file " + path);
-    fnk::ByteReader in(*bytes);
-    in.I32LE();   // R, the offset of picture A
-    std::string id = in.String(kIdSize);
+    DayRecordReader in(DayFilePath(entry->second.serial));
+    in.I32("record size");   // R, the offset of picture A
+    std::string id = in.Bytes(kIdSize, "ID");
     id.erase(std::find(id.begin(), id.end(), '\0'), id.end());
-    const int32_t length = in.I32LE();
-    if (!in.Ok() || length < 0 || static_cast<size_t>(length) > in.Remaining())
-        throw std::runtime_error("day file " + path + " is malformed at byte " + std::to_string(in.FailOffset()));
-    std::string message = in.String(static_cast<size_t>(length));
-    const int32_t count = in.I32LE();
-    if (!in.Ok() || count < 0 || static_cast<uint64_t>(count) * 4 > in.Remaining())
-        throw std::runtime_error("day file " + path + " holds an impossible item count");
+    const std::string message = in.Bytes(in.Count(1, "message length"), "message");
+    const uint64_t count = in.Count(4, "item count");
+    const std::string ids = in.Bytes(4 * count, "item IDs");
+    fnk::ByteReader idReader(ids.data(), ids.size());
     auto outfit = std::make_unique<CFNKOutfit>();
     outfit->SetType(entry->second.type);
-    for (int32_t i = 0; i < count; ++i)
-        outfit->AddItem(GetItem(in.I32LE()));
+    for (uint64_t i = 0; i < count; ++i)
+        outfit->AddItem(GetItem(idReader.I32LE()));
 
     auto character = std::make_unique<CFNKCharacter>();
     character->SetID(id);

@@ -18,7 +18,6 @@ public:
     static constexpr size_t kIndexRecordSize = 12;
     static constexpr size_t kDayRecordFixedSize = 20;
     static constexpr size_t kIdSize = 8;
-    static constexpr uint64_t kMaxDayFileSize = 64ull * 1024 * 1024;
 
     struct IndexEntry {
         int32_t serial = 0;

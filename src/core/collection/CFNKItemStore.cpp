@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -18,31 +19,36 @@ using fnk::package::ItemRecord;
 // Largest item record or image file read into memory.
 constexpr uint64_t kMaxItemFileSize = 16ull * 1024 * 1024;
 
-bool ReadHead(const std::string& path, int32_t head[3])
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    uint8_t bytes[12];
-    const bool ok = std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    std::fclose(f);
-    if (!ok)
-        return false;
-    fnk::ByteReader in(bytes, sizeof bytes);
-    for (int i = 0; i < 3; ++i)
-        head[i] = in.I32LE();
-    return true;
-}
-
 std::unique_ptr<CFNKItemImage> MakeImage(const CFNKItemStore& store, int32_t id, int32_t number)
 {
     auto image = std::make_unique<CFNKItemImage>(0, number, store.ImagePath(id, number));
-    int32_t head[3];
-    if (ReadHead(image->GetPath(), head)) {
-        image->SetDataSize(head[0]);
-        image->SetKind(head[1]);
-    }
+    image->ReadHeadOnDemand();
     return image;
+}
+
+// A whole small file, or nothing when it is missing or larger than the
+// bound (plain stdio: item files are read by the thousand).
+std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, uint64_t maxBytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (bytes.size() + n > maxBytes) {
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ok = ok && !std::ferror(f);
+    std::fclose(f);
+    if (!ok)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -92,7 +98,7 @@ bool CFNKItemStore::ParseItemRecord(std::span<const uint8_t> bytes, ItemRecord& 
 
 bool CFNKItemStore::ReadItem(const std::string& itemFilePath, CFNKItem& item) const
 {
-    const auto bytes = fnk::ReadFileBounded(itemFilePath, kMaxItemFileSize);
+    const auto bytes = ReadSmallFile(itemFilePath, kMaxItemFileSize);
     ItemRecord r;
     if (!bytes || !ParseItemRecord(*bytes, r))
         return false;

@@ -13,6 +13,7 @@
 #include "collection/PackageWriter.h"
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 using namespace fnk::package;
@@ -75,6 +76,7 @@ void CFNKPackage::Reset()
     m_trailer.clear();
     m_messageFlag = false;
     m_imageOwners.clear();
+    m_imagesWritten = 0;
 }
 
 int32_t CFNKPackage::CheckType(const std::string& path)
@@ -91,11 +93,26 @@ int32_t CFNKPackage::CheckType(const std::string& path)
 void CFNKPackage::Read(const std::string& path)
 {
     Reset();
-    const auto bytes = fnk::ReadFileBounded(path, kMaxPackageFileSize);
-    if (!bytes)
-        throw std::runtime_error("cannot read package " + path + " (missing or larger than "
+    // The file is read in one go into a buffer of its size, checked
+    // against the bound first.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        throw std::runtime_error("cannot open package " + path);
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        size = std::ftell(f);
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxPackageFileSize || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        throw std::runtime_error("cannot read package " + path + " (unreadable or larger than "
                                  + std::to_string(kMaxPackageFileSize) + " bytes)");
-    ReadBytes(*bytes);
+    }
+    const auto length = static_cast<size_t>(size);
+    auto bytes = std::make_unique_for_overwrite<uint8_t[]>(length ? length : 1);
+    const size_t got = length ? std::fread(bytes.get(), 1, length, f) : 0;
+    std::fclose(f);
+    if (got != length)
+        throw std::runtime_error("cannot read package " + path);
+    ReadBytes(std::span<const uint8_t>(bytes.get(), length));
 }
 
 void CFNKPackage::ReadBytes(std::span<const uint8_t> bytes)
@@ -138,6 +155,7 @@ void CFNKPackage::ReadBytes(std::span<const uint8_t> bytes)
         buffer.clear();
         PackageWriter::AppendImageEntry(buffer, image);
         WriteWholeFile(store.ImagePath(owner->second, image.number), buffer.data(), buffer.size());
+        ++m_imagesWritten;
     }
 
     m_type = contents.type;

@@ -49,6 +49,9 @@ public:
     bool GetMessageFlag() const { return m_messageFlag; }
     /// Image number -> ID of the first item record that uses it.
     const std::map<int32_t, int32_t>& ImageOwners() const { return m_imageOwners; }
+    /// Image files written by the last Read (entries no record uses are
+    /// not written).
+    size_t ImagesWritten() const { return m_imagesWritten; }
 
 private:
     void Reset();
@@ -61,4 +64,5 @@ private:
     std::string m_trailer;
     bool m_messageFlag = false;
     std::map<int32_t, int32_t> m_imageOwners;
+    size_t m_imagesWritten = 0;
 };

@@ -147,6 +147,57 @@ TEST_F(DiaryTest, MissingDaysAndItemsRaise)
     EXPECT_THROW(again.GetDayYMD(2003, 3, 15), std::runtime_error);
 }
 
+// A day file cut anywhere inside its record part, or claiming more message
+// or items than it holds, raises; the pictures behind the record part are
+// not needed to read the day.
+TEST_F(DiaryTest, DamagedDayFilesRaiseAndPicturesAreNotNeeded)
+{
+    {
+        auto& collection = CFNKCollection::Create();
+        auto character = Make("20030315", "hi", {1, 70});
+        collection.SaveCharacter(character);
+        CFNKCollection::Shutdown();
+    }
+    const auto whole = DayFile(10001);
+    const size_t recordPart = 20 + 2 + 4 * 2;
+    ASSERT_GT(whole.size(), recordPart);
+    auto patched = [&](size_t offset, int32_t value) {
+        auto bytes = whole;
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool readable;
+    };
+    std::vector<Case> cases;
+    for (size_t cut = 0; cut < recordPart; ++cut)
+        cases.push_back({"cut inside the record part", {whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)}, false});
+    cases.push_back({"cut right after the record part", {whole.begin(), whole.begin() + recordPart}, true});
+    cases.push_back({"message length past the end", patched(12, 0x7FFFFFF0), false});
+    cases.push_back({"negative message length", patched(12, -1), false});
+    cases.push_back({"item count past the end", patched(18, 0x40000000), false});
+    cases.push_back({"negative item count", patched(18, -2), false});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.bytes.size()) + " bytes");
+        WriteAll(paths.diaryFolder + "10001", c.bytes);
+        auto& collection = CFNKCollection::Create();
+        if (c.readable) {
+            CFNKCharacter* day = collection.GetDayYMD(2003, 3, 15);
+            EXPECT_EQ(day->GetMessage(), "hi");
+            EXPECT_EQ(day->GetOutfit().ItemIds(), (std::vector<int32_t>{1, 70}));
+            std::ostringstream picture;
+            EXPECT_FALSE(day->CopyPictureA(picture));
+        } else {
+            EXPECT_THROW(collection.GetDayYMD(2003, 3, 15), std::runtime_error);
+        }
+        CFNKCollection::Shutdown();
+    }
+}
+
 TEST_F(DiaryTest, CounterNeverFallsBehindTheSerialsInUse)
 {
     fnk::ByteWriter index;
