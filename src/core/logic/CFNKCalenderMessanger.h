@@ -82,10 +82,12 @@ public:
     /// month from its date and runs OpenDiary.
     virtual void StoreCharacter();
     /// Closes the calendar page, asking first when the character is not
-    /// kept (11102). False when the user wants to keep it open.
+    /// kept (11102): the display state goes back to 0, the current
+    /// character is dropped and 90011 tells the calendar window to hide.
+    /// False, with nothing changed, when the user wants to keep it open.
     virtual bool Close();
     /// Sets the application's current month from a month number (0 is
-    /// April 2001, see CalendarMath.h).
+    /// April 2001, see CalendarMath.h). Sends nothing.
     virtual void ShowMonth(int monthNumber);
     /// True when a Free package is kept (the windows may empty the path
     /// through 10311 when no file is there).
@@ -109,6 +111,8 @@ public:
 
     /// The current character, or null.
     CFNKCharacter* Current() const { return m_current.get(); }
+    /// The calendar display state and the application's current month;
+    /// the calendar window keeps the state (see CFNKCalendarDisplay.h).
     CFNKCalendarDisplay& Display() { return m_display; }
     const Paths& GetPaths() const { return m_paths; }
     /// The diary controller that OpenDiary shows months with (not owned).

@@ -161,7 +161,9 @@ void CFNKController::OnDailyDataDownloaded(const std::string& path)
         if (!record.Write(m_paths.downloadRecord))
             throw std::runtime_error("download record: " + m_paths.downloadRecord + ": cannot be written");
     } catch (const std::exception&) {
-        Notify(fnk::msg::kShowCharacter, nullptr);
+        // The calendar shows the failure movie; the exchanger must not keep
+        // a character the window no longer shows.
+        ResetCalendar();
     }
 }
 

@@ -18,13 +18,17 @@ public:
     /// Routes the controller codes to their handlers; others are ignored.
     void Dispatch(int code, void* data) override;
 
-    virtual void OnExchangeStarted() {}                           ///< 20501
-    virtual void OnExchangeEnded() {}                             ///< 20502
+    virtual void OnExchangeStarted() {}                           ///< 20501 (not sent)
+    virtual void OnExchangeEnded() {}                             ///< 20502 (not sent)
     virtual void OnUnreachedSlot() {}                             ///< no code reaches this slot
-    virtual void OnCalendarRefresh() {}                           ///< 10611
-    virtual void OnNewClientId(const std::string& /*storedId*/) {} ///< 10601; any thread
-    virtual void OnDailyDownloadFailed() {}                       ///< 60501
-    virtual void OnRegistrationFailed() {}                        ///< 60502
-    virtual void OnCompletionFailed() {}                          ///< 60511
-    virtual void OnClientIdRefused() {}                           ///< 60521; any thread
+    virtual void OnCalendarRefresh() {}                           ///< 10611 (not sent)
+    /// 10601: a new identity (stored form) was received; the controller has
+    /// stored it. May come on a worker thread.
+    virtual void OnNewClientId(const std::string& /*storedId*/) {}
+    virtual void OnDailyDownloadFailed() {}                       ///< 60501: show 61219
+    virtual void OnRegistrationFailed() {}                        ///< 60502: show 61218
+    virtual void OnCompletionFailed() {}                          ///< 60511: show 61216
+    /// 60521: the service's identity was refused; nothing was stored. May
+    /// come on a worker thread.
+    virtual void OnClientIdRefused() {}
 };

@@ -475,6 +475,110 @@ INSTANTIATE_TEST_SUITE_P(
                  Codes{kCheckFilePath}, nullptr}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
+// The remaining operations of the exchanger and the messages each sends.
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ExchangerEdgeTest,
+    ::testing::Values(
+        EdgeCase{"ShowMessageSendsTheTextAgain",
+                 [](LogicWorld& w, Script&) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OpenCharacterFile(t.Package("day.fnk", Pkg("20020415").Message("again")));
+                 },
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().ShowMessage(); },
+                 Codes{kShowMessageText},
+                 [](LogicWorld& w) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     EXPECT_EQ(t.M().Current()->GetMessage(), "again");
+                     EXPECT_FALSE(t.M().Current()->GetMessageFlag());
+                 }},
+        EdgeCase{"SetCharacterValueMarksTheMessageUnread",
+                 [](LogicWorld& w, Script&) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OpenCharacterFile(t.Package("day.fnk", Pkg("20020415").Message("unread")));
+                 },
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().SetCharacterValue(1); },
+                 Codes{},
+                 [](LogicWorld& w) {
+                     EXPECT_TRUE(static_cast<ExchangerEdgeTest&>(w).M().Current()->GetMessageFlag());
+                 }},
+        EdgeCase{"SetItemTakesTheWornItemOff",
+                 [](LogicWorld& w, Script&) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OpenCharacterFile(t.Package("day.fnk", Pkg("20020415").Clothing({2001})));
+                 },
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().SetItem(2001); },
+                 Codes{kDressingChanged},
+                 [](LogicWorld& w) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     EXPECT_EQ(OutfitIds(*t.M().Current()), std::vector<int32_t>{kBodyId});
+                     EXPECT_TRUE(t.M().CanUndoDressing());
+                 }},
+        EdgeCase{"OpenFreePackageShowsTheKeptFreePackage",
+                 [](LogicWorld& w, Script&) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     WriteBytes(t.M().GetPaths().freePackage, MakePackage(Pkg("00000000")));
+                 },
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().OpenFreePackage(); },
+                 Codes{kShowCharacter},
+                 [](LogicWorld& w) {
+                     EXPECT_TRUE(CFNKCalenderMessanger::IsFree(*static_cast<ExchangerEdgeTest&>(w).M().Current()));
+                 }},
+        EdgeCase{"OfferFreePackageAsksOnceAndTakesItIn", nullptr,
+                 [](LogicWorld& w) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OfferFreePackage(t.Package("offered.fnk", Pkg("00000000")), true);
+                 },
+                 Codes{kAskShowFreePackage, kFileTakenIn, kShowCharacter},
+                 [](LogicWorld& w) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     EXPECT_TRUE(std::filesystem::exists(t.M().GetPaths().freePackage));
+                     EXPECT_TRUE(CFNKCalenderMessanger::IsFree(*t.M().Current()));
+                 }},
+        EdgeCase{"OfferFreePackageWhileACharacterIsOnShowOnlySaysSo",
+                 [](LogicWorld& w, Script&) {
+                     static_cast<ExchangerEdgeTest&>(w).M().Display().SetState(CFNKCalendarDisplay::kDatedShown);
+                 },
+                 [](LogicWorld& w) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OfferFreePackage(t.Package("offered.fnk", Pkg("00000000")), true);
+                 },
+                 Codes{kFreePackageWaiting},
+                 [](LogicWorld& w) {
+                     EXPECT_EQ(static_cast<ExchangerEdgeTest&>(w).M().Current(), nullptr);
+                 }},
+        EdgeCase{"StoreCharacterKeepsTheDayAndOpensItsMonth",
+                 [](LogicWorld& w, Script&) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OpenCharacterFile(t.Package("day.fnk", Pkg("20020510")));
+                     t.M().Display().SetYearMonth(2002, 8);
+                 },
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().StoreCharacter(); },
+                 Codes{kCharacterStored, kAvailableMonths, kSelectMonth, kClearMonth, kSetDay, kShowCollectionWindow},
+                 [](LogicWorld& w) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     EXPECT_TRUE(CFNKCollection::Instance().HasDate(20020510));
+                     EXPECT_EQ(t.M().Display().MonthKey(), 20020500);
+                 }},
+        EdgeCase{"ShowMonthSetsTheApplicationsMonth", nullptr,
+                 [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().ShowMonth(22); },
+                 Codes{},
+                 [](LogicWorld& w) {
+                     EXPECT_EQ(static_cast<ExchangerEdgeTest&>(w).M().Display().MonthKey(), 20030200);
+                 }},
+        EdgeCase{"ConfirmingWithoutAKeptDayAsksOnlyAboutClosing",
+                 [](LogicWorld& w, Script& s) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     t.M().OpenCharacterFile(t.Package("day.fnk", Pkg("20020415")));
+                     s.closeUnsaved = false;
+                 },
+                 [](LogicWorld& w) {
+                     auto& t = static_cast<ExchangerEdgeTest&>(w);
+                     EXPECT_TRUE(t.M().ConfirmOverwrite());
+                     EXPECT_FALSE(t.M().ConfirmCloseUnsaved());
+                 },
+                 Codes{kAskCloseUnsaved}, nullptr}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(LogicWorld, OperationsWithoutTheirObjectsRaise)
 {
     EXPECT_THROW(Messanger().ShowMessage(), null_exception);
