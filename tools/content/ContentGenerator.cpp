@@ -105,7 +105,11 @@ std::vector<uint8_t> ContentGenerator::FailureMovie() const
     w.SetBackgroundColor({255, 255, 255, 255});
 
     Sketch panel;
-    panel.Blob({{12, 40, true}, {174, 40, true}, {174, 250, true}, {12, 250, true}}, kCream, Outline(kCream), 1);
+    // A soft card with rounded corners behind the sleeper.
+    constexpr double x0 = 12, y0 = 40, x1 = 174, y1 = 250, r = 14;
+    panel.Blob({{x0 + r, y0, true}, {x1 - r, y0, true}, {x1, y0}, {x1, y0 + r, true}, {x1, y1 - r, true}, {x1, y1},
+                {x1 - r, y1, true}, {x0 + r, y1, true}, {x0, y1}, {x0, y1 - r, true}, {x0, y0 + r, true}, {x0, y0}},
+               kCream, Outline(kCream), 1);
     const uint16_t panelId = w.DefineShape(panel.Build());
     // A sleepy sand Fennock, a little smaller than in the calendar.
     const uint16_t bodyId = w.DefineShape(FigurePainter::Body(0, 1).front.sketch.Build());
