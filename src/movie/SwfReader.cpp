@@ -14,13 +14,14 @@ namespace fnk::swf {
 
 namespace {
 
-/// Inflates the zlib stream after the 8-byte header. Stops at the bound or at
-/// a damaged stream, keeping what came out before (players show what they
-/// can of a cut file).
+/// Inflates the zlib stream after the 8-byte header. Stops at the declared
+/// length (what lies beyond it is not part of the movie), at the bound, or
+/// at a damaged stream, keeping what came out before (players show what
+/// they can of a cut file).
 std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t expected)
 {
     std::vector<uint8_t> out;
-    const size_t limit = kMaxInflatedSize;
+    const size_t limit = expected > 0 ? std::min(expected, kMaxInflatedSize) : kMaxInflatedSize;
     out.reserve(std::min<size_t>(expected, 16u * 1024u * 1024u));
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
