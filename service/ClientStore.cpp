@@ -138,6 +138,17 @@ std::string ClientStore::AddClient(const ClientAnswers& a)
     Transaction tx(m_db);
     for (;;) {
         std::string id = RandomHex(10);
+        // The program tells a registered client from a new one by the
+        // leading number of the transmitted identity, whose first digit is
+        // the decimal digit sum divided by 10: an identity whose digits add
+        // up to less than 10 would make its client register anew at every
+        // questionnaire. Such identities are never handed out.
+        int digitSum = 0;
+        for (char c : id)
+            if (c >= '0' && c <= '9')
+                digitSum += c - '0';
+        if (digitSum < 10)
+            continue;
         Statement exists(m_db, "SELECT 1 FROM clients WHERE id = ?1");
         exists.Bind(1, id);
         if (exists.Step() == SQLITE_ROW)

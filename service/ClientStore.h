@@ -29,7 +29,8 @@ public:
     ClientStore& operator=(const ClientStore&) = delete;
 
     /// Registers a new client under a fresh random identity (10 upper-case
-    /// hexadecimal digits) and returns it.
+    /// hexadecimal digits whose decimal digits add up to 10 or more, so its
+    /// transmitted form starts with a non-zero digit) and returns it.
     std::string AddClient(const ClientAnswers& answers);
     /// Replaces a known client's answers; false for an unknown client.
     bool UpdateClient(const std::string& id, const ClientAnswers& answers);

@@ -40,14 +40,14 @@ bool IsUsableHttpUrl(const std::string& url)
 
 /// libcurl hands at most this much to one write call (and re-delivers at
 /// most this much after a pause), so resuming needs this much room.
-constexpr size_t kLargestDelivery = CURL_MAX_WRITE_SIZE;
+constexpr size_t kLargestDelivery = std::max<size_t>(CURL_MAX_WRITE_SIZE, kTransferBufferSize);
 
 } // namespace
 
 CFNKHttpRequest::CFNKHttpRequest(RequestKind kind, const std::string& url, TransportSettings settings)
     : m_kind(kind), m_url(url), m_settings(settings), m_buffer(kReceiveBufferSize), m_reader(*this)
 {
-    static_assert(kReceiveBufferSize >= CURL_MAX_WRITE_SIZE);
+    static_assert(kReceiveBufferSize >= 2 * kLargestDelivery);
     InitCurlOnce();
     if (!IsUsableHttpUrl(url)) {
         m_error = "not a usable http address: \"" + url + "\"";
@@ -83,6 +83,7 @@ CFNKHttpRequest::CFNKHttpRequest(RequestKind kind, const std::string& url, Trans
     ok = ok && curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1") == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeoutMs)) == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferBufferSize)) == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CFNKHttpRequest::OnWrite) == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_WRITEDATA, this) == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CFNKHttpRequest::OnHeader) == CURLE_OK;

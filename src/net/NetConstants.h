@@ -10,9 +10,13 @@ namespace fnk::net {
 
 /// Largest piece of an answer body handed out by one chunk read.
 inline constexpr size_t kChunkSize = 4096;
+/// Size of libcurl's own receive buffer for a transfer: the most it reads
+/// from the socket at once and hands over in one delivery.
+inline constexpr size_t kTransferBufferSize = 128 * 1024;
 /// Bytes an answer may hold in memory ahead of the reader. A download keeps
 /// at most this much (plus libcurl's own receive buffer) whatever its size.
-inline constexpr size_t kReceiveBufferSize = 64 * 1024;
+/// Several deliveries fit, so the transfer rarely has to pause on loopback.
+inline constexpr size_t kReceiveBufferSize = 4 * kTransferBufferSize;
 /// Longest first line or answer line accepted. A longer line is not an
 /// answer of the service, and reading it whole would let a hostile server
 /// fill memory.

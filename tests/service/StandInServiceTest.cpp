@@ -21,6 +21,7 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -365,6 +366,31 @@ TEST(ServiceContent, GeneratedPackagesAreWholeCharactersAndItems)
         }
     }
     EXPECT_FALSE(library.Get(service::ContentLibrary::Shelf::Free, "../free-1.fnk").has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServiceClients, IdentitiesAreUniqueAndAlwaysCountAsRegistered)
+{
+    // The program counts a client as registered when the leading number of
+    // its transmitted identity is not 0; every identity handed out must
+    // pass that test, whatever random offset encodes it.
+    service::ClientStore store("");
+    std::set<std::string> seen;
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = store.AddClient({});
+        ASSERT_EQ(id.size(), 10u);
+        EXPECT_TRUE(seen.insert(id).second) << "identity handed out twice: " << id;
+        for (int offset : {1, 128, 255}) {
+            const std::string sent = CFNKClientIdCodec::EncodeWithOffset(id, offset);
+            ASSERT_EQ(sent.size(), 18u);
+            EXPECT_GE(sent[0], '1') << id;
+            EXPECT_LE(sent[0], '9') << id;
+        }
+    }
+    EXPECT_EQ(store.ClientCount(), 300);
 }
 
 } // namespace
