@@ -1,0 +1,191 @@
+// Movie engine benchmarks.
+//  - ClothingItemThumbnail: a clothing-item movie of about 100 shape records
+//    (curved outline with a gradient and an outline stroke, a few solid
+//    details) drawn into 96 x 122, with and without parsing.
+//  - CorpusFirstFrames: every movie of the shared corpus read, played to its
+//    first frame and drawn at its reference picture's size; reports the
+//    total, the reference player's total from MANIFEST.tsv for the same
+//    movies and their ratio, and the process's peak memory.
+#include "MovieGuiApp.h"
+#include "MovieSnapshot.h"
+#include "SwfCharacterLibrary.h"
+#include "SwfConstants.h"
+#include "SwfPlayer.h"
+#include "SwfRenderer.h"
+#include "SwfShapeBuilder.h"
+#include "SwfWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QImageReader>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace fnk::swf;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A shirt-like item on the 280 x 318 day canvas: a curved body with a
+/// linear gradient and a 2-pixel outline, sleeves, and buttons.
+std::vector<uint8_t> ClothingItemMovie(int* recordCount)
+{
+    SwfWriter w(6, {0, 5600, 0, 6360}, 12);
+    w.SetBackgroundColor({255, 255, 255, 255});
+    SwfShapeBuilder b;
+    FillStyle g;
+    g.kind = uint8_t(FillKind::LinearGradient);
+    g.matrix = {0.1, 0, 0, 0.1, 2800, 3200};
+    g.gradient.stops = {{0, {230, 90, 120, 255}}, {128, {250, 160, 180, 255}}, {255, {180, 40, 80, 255}}};
+    const uint32_t body = b.AddFill(g);
+    const uint32_t outline = b.AddSolidLine(40, {60, 20, 30, 255});
+    // Body: a closed outline of 48 curves around an ellipse with wobble.
+    b.SetStyles(0, body, outline);
+    constexpr int kSegments = 48;
+    auto at = [](int i, double r) {
+        const double a = 2 * M_PI * i / kSegments;
+        const double wob = 1 + 0.06 * std::sin(5 * a);
+        return std::pair<int32_t, int32_t>(int32_t(2800 + 1500 * r * wob * std::cos(a)),
+                                           int32_t(3400 + 2100 * r * wob * std::sin(a)));
+    };
+    auto [x0, y0] = at(0, 1);
+    b.MoveTo(x0, y0);
+    for (int i = 0; i < kSegments; ++i) {
+        auto c = at(i, 1.0);
+        auto e = at(i + 1, 1.0);
+        b.CurveTo((c.first + e.first) / 2 + (e.second - c.second) / 12, (c.second + e.second) / 2 - (e.first - c.first) / 12,
+                  e.first, e.second);
+    }
+    // Sleeves and collar: polygons.
+    const uint32_t trim = b.AddSolidFill({250, 220, 90, 255});
+    b.Polygon({{1300, 2000}, {600, 3400}, {1100, 3700}, {1600, 2600}, {1500, 2100}}, trim, outline);
+    b.Polygon({{4300, 2000}, {5000, 3400}, {4500, 3700}, {4000, 2600}, {4100, 2100}}, trim, outline);
+    b.Polygon({{2300, 1300}, {2800, 1900}, {3300, 1300}, {3100, 1200}, {2800, 1600}, {2500, 1200}}, trim, outline);
+    // Buttons.
+    const uint32_t button = b.AddSolidFill({255, 255, 255, 255});
+    for (int i = 0; i < 4; ++i)
+        b.Ellipse(2800, 2300 + 700 * i, 120, 120, button, outline);
+    Shape shape = b.Build();
+    *recordCount = int(shape.records.size());
+    w.Timeline().Place(1, w.DefineShape(shape));
+    w.Timeline().ShowFrame();
+    return w.Finish(true);
+}
+
+void ClothingItemThumbnail(benchmark::State& state)
+{
+    int records = 0;
+    const auto movie = ClothingItemMovie(&records);
+    const bool parseEachTime = state.range(0) != 0;
+    auto lib = SwfCharacterLibrary::Load(movie);
+    SwfPlayer player(lib);
+    for (auto _ : state) {
+        QImage img = parseEachTime ? MovieSnapshot::RenderFirstFrame(movie, QSize(96, 122))
+                                   : SwfRenderer::Render(player, QSize(96, 122), false);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.counters["shape_records"] = records;
+    state.SetLabel(parseEachTime ? "read + play + draw" : "draw only");
+}
+BENCHMARK(ClothingItemThumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+long PeakRssKiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void CorpusFirstFrames(benchmark::State& state)
+{
+    const fs::path corpus = fs::path(VANTRELLE_SHARED_DIR) / "swf-corpus";
+    std::map<std::string, double> refMs;
+    {
+        std::ifstream manifest(corpus / "MANIFEST.tsv");
+        std::string line;
+        std::vector<std::string> header;
+        while (std::getline(manifest, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::vector<std::string> cols;
+            std::stringstream ss(line);
+            std::string c;
+            while (std::getline(ss, c, '\t'))
+                cols.push_back(c);
+            if (header.empty()) {
+                header = cols;
+                continue;
+            }
+            size_t name = 0, ms = 0;
+            for (size_t i = 0; i < header.size(); ++i) {
+                name = header[i] == "name" ? i : name;
+                ms = header[i] == "ref_ms" ? i : ms;
+            }
+            if (cols.size() > std::max(name, ms))
+                refMs[cols[name]] = std::atof(cols[ms].c_str());
+        }
+    }
+    struct Case {
+        std::vector<uint8_t> bytes;
+        QSize size;
+        double refMs = 0;
+    };
+    std::vector<Case> cases;
+    for (const auto& e : fs::directory_iterator(corpus)) {
+        if (e.path().extension() != ".swf")
+            continue;
+        fs::path ref = e.path();
+        ref.replace_extension(".ref.png");
+        const QSize size = QImageReader(QString::fromStdString(ref.string())).size();
+        std::ifstream f(e.path(), std::ios::binary);
+        Case c{std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), size,
+               refMs[e.path().filename().string()]};
+        if (size.isValid())
+            cases.push_back(std::move(c));
+    }
+    double ourMs = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const Case& c : cases) {
+            QImage img = MovieSnapshot::RenderFirstFrame(c.bytes, c.size);
+            benchmark::DoNotOptimize(img.constBits());
+        }
+        ourMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++iterations;
+    }
+    double refTotal = 0;
+    for (const Case& c : cases)
+        refTotal += c.refMs;
+    const double perRun = ourMs / std::max(iterations, 1);
+    state.counters["movies"] = double(cases.size());
+    state.counters["our_total_ms"] = perRun;
+    state.counters["ref_total_ms"] = refTotal;
+    state.counters["ratio_ours_to_ref"] = refTotal > 0 ? perRun / refTotal : 0;
+    state.counters["peak_rss_MiB"] = double(PeakRssKiB()) / 1024.0;
+}
+BENCHMARK(CorpusFirstFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MovieGuiApp::EnsureInstance();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
