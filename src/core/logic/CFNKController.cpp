@@ -146,8 +146,7 @@ void CFNKController::OnDailyDataDownloaded(const std::string& path)
     try {
         std::unique_ptr<CFNKCharacter> character = CFNKCalenderMessanger::ReadCharacter(path);
         const int date = CFNKCalenderMessanger::DateOf(*character);
-        const CFNKEdition& edition = CFNKEdition::Get();
-        const bool inPeriod = fnk::IsValidDate(date) && edition.StartDate() <= date && date <= edition.EndDate();
+        const bool inPeriod = CFNKCalenderMessanger::IsKeepableDate(date);
         // A day the user keeps already (perhaps dressed since) is not
         // replaced by the same day's package fetched again.
         const bool keep = inPeriod && !CFNKCollection::Instance().HasDate(date);

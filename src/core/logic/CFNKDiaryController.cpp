@@ -1,5 +1,6 @@
 #include "logic/CFNKDiaryController.h"
 
+#include "LibraryErrors.h"
 #include "collection/CFNKCharacter.h"
 #include "collection/CFNKCollection.h"
 #include "data/CFNKEdition.h"
@@ -31,12 +32,20 @@ CFNKDiaryController::~CFNKDiaryController()
     }
 }
 
+CFNKCalenderMessanger& CFNKDiaryController::Exchanger() const
+{
+    const std::vector<CFNKSubject*> subjects = Subjects();
+    if (std::find(subjects.begin(), subjects.end(), &m_messanger) == subjects.end())
+        throw null_exception();
+    return m_messanger;
+}
+
 void CFNKDiaryController::SelectMonth(int monthNumber)
 {
     int year = 0, month = 0;
     fnk::MonthOfNumber(monthNumber, year, month);
     m_selectedMonth = monthNumber;
-    m_messanger.Display().SetYearMonth(year, month);
+    Exchanger().Display().SetYearMonth(year, month);
     int selected = monthNumber;
     Notify(fnk::msg::kSelectMonth, &selected);
     Notify(fnk::msg::kClearMonth);
@@ -66,7 +75,8 @@ void CFNKDiaryController::ShowMonth(int year, int month)
 
 void CFNKDiaryController::Show()
 {
-    ShowMonth(m_messanger.Display().Year(), m_messanger.Display().Month());
+    CFNKCalenderMessanger& messanger = Exchanger();
+    ShowMonth(messanger.Display().Year(), messanger.Display().Month());
 }
 
 void CFNKDiaryController::Close()
@@ -76,7 +86,8 @@ void CFNKDiaryController::Close()
 
 void CFNKDiaryController::ShowKeptDay(int day)
 {
-    m_messanger.ShowDay(m_messanger.Display().Year(), m_messanger.Display().Month(), day);
+    CFNKCalenderMessanger& messanger = Exchanger();
+    messanger.ShowDay(messanger.Display().Year(), messanger.Display().Month(), day);
 }
 
 bool CFNKDiaryController::OpenDivorovaruZar()

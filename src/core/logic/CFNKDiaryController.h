@@ -25,6 +25,8 @@ struct ReportMonth;
 class CFNKDiaryController : public CFNKSubject, public CFNKCollectionObserver {
 public:
     /// Attaches to the exchanger and becomes the diary it shows months with.
+    /// The operations that need the exchanger raise null_exception once it
+    /// has been destroyed.
     explicit CFNKDiaryController(CFNKCalenderMessanger& messanger);
     ~CFNKDiaryController() override;
 
@@ -63,6 +65,10 @@ public:
     void OnMonthCompleted() override;
 
 private:
+    /// The exchanger while it exists and this controller observes it;
+    /// null_exception once it is gone.
+    CFNKCalenderMessanger& Exchanger() const;
+
     CFNKCalenderMessanger& m_messanger;
     int m_selectedMonth = 0;
     int m_freeTarget = 0;

@@ -2,7 +2,8 @@
 // Where the program clock learns its mode in the running program: the
 // installed edition (primary or partner period) and the setting "実日付"
 // of the section "ユーザ設定" in fennock.ini (1: use the real date). Both
-// are read afresh at every question.
+// are read afresh at every question. At start-up, once the edition and the
+// settings exist: ProgramClock::Create(&ClockModeSource::Current).
 
 #include "logic/ProgramClock.h"
 

@@ -594,6 +594,9 @@ TEST_F(LogicWorld, OperationsWithoutTheirObjectsRaise)
     EXPECT_THROW(Messanger().LoadPackageFile(Root() + "/missing.fnk", false), std::runtime_error);
     CFNKCalenderMessanger::Destroy();
     EXPECT_THROW(CFNKCalenderMessanger::Get(), null_exception);
+    // The diary controller outlived the exchanger it shows days with.
+    EXPECT_THROW(m_diary->ShowKeptDay(15), null_exception);
+    EXPECT_THROW(m_diary->Show(), null_exception);
 }
 
 } // namespace
