@@ -35,9 +35,9 @@ namespace fs = std::filesystem;
 namespace pkg = fnk::package;
 
 constexpr const char* kUsage =
-    "[--content DIR] [--only items|bodies|months] --out FILE.png: every item's thumbnail, every body in each "
-    "part and one composed Fennock per month of the content folder (default: the installed content) in one "
-    "picture";
+    "[--content DIR] [--only items|bodies|months|parts] --out FILE.png: every item's thumbnail, every body in "
+    "each part and one composed Fennock per month of the content folder (default: the installed content) in one "
+    "picture; \"parts\" shows instead every part of the first item of each kind on the first body";
 constexpr uint64_t kMaxPackage = 64u * 1024 * 1024;
 
 constexpr int kMargin = 16;
@@ -179,7 +179,7 @@ int Run(const tool::Args& args)
     const fs::path content = tool::OptionValue(args, "content", ShareDirBesideProgram());
     const std::string out = tool::OptionValue(args, "out");
     const std::string only = tool::OptionValue(args, "only");
-    if (out.empty() || (!only.empty() && only != "items" && only != "bodies" && only != "months"))
+    if (out.empty() || (!only.empty() && only != "items" && only != "bodies" && only != "months" && only != "parts"))
         return Usage();
     const auto files = PackageFiles(content);
     if (files.empty()) {
@@ -261,6 +261,40 @@ int Run(const tool::Args& args)
             }
         }
         sections.push_back(std::move(bodies));
+    }
+    if (only == "parts") {
+        // Each part on the body part its rules would pair it with.
+        const pkg::ItemRecord* body = nullptr;
+        std::map<int32_t, const pkg::ItemRecord*> firstOfKind;
+        for (const auto& [id, r] : items) {
+            if (r.category == 9 && !body)
+                body = &r;
+            else if (r.category != 9)
+                firstOfKind.emplace(r.kind, &r);
+        }
+        Section parts{"Every part of the first item of each kind (item ID, part key)", {}, kFigureW, kFigureH};
+        for (const auto& [kind, r] : firstOfKind) {
+            for (const auto& part : r->parts) {
+                const bool kimono = kind == 305 || kind == 310 || kind == 315 || kind == 320 || kind == 160;
+                const int32_t bodyKey = kimono ? 3 : kind == 120 ? 2 : 1;
+                std::span<const uint8_t> bodyMovie;
+                for (const auto& bp : body ? body->parts : std::vector<pkg::PartRecord>{})
+                    if (bp.key == bodyKey)
+                        bodyMovie = imageOf(bp.mainImage);
+                std::vector<std::span<const uint8_t>> layers{imageOf(part.mainImage)};
+                for (int32_t extra : part.extraImages)
+                    layers.push_back(imageOf(extra));
+                QImage picture;
+                try {
+                    picture = Render(fnk::MovieComposer::ComposeCharacterPicture(bodyMovie, layers), kFigureW,
+                                     kFigureH, "part");
+                } catch (const std::exception& e) {
+                    std::cerr << "contact-sheet: item " << r->id << " part " << part.key << ": " << e.what() << "\n";
+                }
+                parts.cells.push_back({picture, std::to_string(r->id) + " part " + std::to_string(part.key)});
+            }
+        }
+        sections.push_back(std::move(parts));
     }
     if (only.empty() || only == "months") {
         // The day of each month with the most items shows the most layers.
