@@ -123,6 +123,8 @@ long long Fetch(const std::string& url, const char* path)
     std::FILE* out = std::fopen(path, "wb");
     if (!out)
         return -1;
+    static std::vector<char> fileBuffer(fnk::net::kFileBufferSize);
+    std::setvbuf(out, fileBuffer.data(), _IOFBF, fileBuffer.size()); // as the download dialog does
     CFNKHttpRequest request(RequestKind::Download, url);
     std::string line;
     long long total = -1;

@@ -151,6 +151,14 @@ bool CFNKNetworkDlg::StartDownload(const std::string& body, const std::string& p
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(m_downloadPath).parent_path(), ec);
     m_file = std::fopen(m_downloadPath.c_str(), "wb");
+    if (m_file) {
+        // Chunks are 4 KiB; writing them to disk in larger pieces keeps the
+        // transfer from being held up by one system call per chunk.
+        // (The C library ignores the size unless it is given the buffer.)
+        if (!m_fileBuffer)
+            m_fileBuffer = std::make_unique<char[]>(kFileBufferSize);
+        std::setvbuf(m_file, m_fileBuffer.get(), _IOFBF, kFileBufferSize);
+    }
     if (!m_file) {
         // Nothing can be received without the file: fail at once, visibly.
         m_owner.Log("NDDR", {"NG"});

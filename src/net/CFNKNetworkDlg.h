@@ -111,6 +111,7 @@ private:
     std::string m_body;
     std::string m_downloadPath;
     std::FILE* m_file = nullptr;
+    std::unique_ptr<char[]> m_fileBuffer; ///< write buffer of m_file, kept for the next download
     std::mutex m_requestMutex; ///< guards m_request between the phase-1 worker and Cancel
     std::unique_ptr<CFNKHttpRequest> m_request;
     Worker m_phase1;

@@ -42,6 +42,9 @@ inline constexpr int kDownloadTimerMs = 300;
 /// Pause between the steps of the closing animation of the progress bar.
 inline constexpr int kProgressAnimationStepMs = 10;
 
+/// Write buffer of dl.fnk while the download runs.
+inline constexpr size_t kFileBufferSize = 64 * 1024;
+
 /// File name of the daily download inside "<data root>/diary/tmp".
 inline constexpr const char* kDownloadFileName = "dl.fnk";
 
