@@ -1,6 +1,7 @@
 // Benchmarks of the collection library:
 //  - reading and unpacking a 20 MB package of 500 items and 3,000 images,
-//    next to copying the same file with cp on the same disk;
+//    next to copying the same file with cp on the same disk, and next to
+//    writing the same item folders with nothing else to do;
 //  - loading a category index of 20,000 entries and building a category
 //    list of 5,000 items from a cold item cache;
 //  - GetMonth on a diary of 1,000 kept days, with the month cached and
@@ -16,15 +17,18 @@
 #include "collection/CFNKItemCatalogue.h"
 #include "collection/CFNKPackage.h"
 #include "collection/CollectionEnvironment.h"
+#include "collection/PackageParser.h"
 #include "collection/PackageWriter.h"
 #include "collection/StdFileService.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <spawn.h>
@@ -150,6 +154,57 @@ void BM_ReadAndUnpackPackage(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(package)));
 }
 BENCHMARK(BM_ReadAndUnpackPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same folders and files the reader writes, prepared in memory and
+// written with the same calls, with no reading or checking: the cost of
+// the item folder layout itself (one folder per item, one file per image).
+void BM_WriteItemFoldersOnly(benchmark::State& state)
+{
+    const fs::path& package = PackageFile();
+    std::ifstream in(package, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const PackageContents contents = PackageParser::Parse(file);
+    const fs::path items = TheScratch().root / "layout" / "items";
+    struct Output {
+        std::string path;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<std::string> folders;
+    std::vector<Output> outputs;
+    std::map<int32_t, int32_t> owners;
+    for (const auto& r : contents.records) {
+        folders.push_back((items / std::to_string(r.id)).string());
+        Output o{folders.back() + "/item", {}};
+        PackageWriter::AppendItemRecord(o.bytes, r);
+        outputs.push_back(std::move(o));
+        for (int32_t n = r.baseImage; n < r.baseImage + kImagesPerItem; ++n)
+            owners.emplace(n, r.id);
+    }
+    for (const auto& image : contents.images) {
+        Output o{(items / std::to_string(owners.at(image.number)) / std::to_string(image.number)).string(), {}};
+        PackageWriter::AppendImageEntry(o.bytes, image);
+        outputs.push_back(std::move(o));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshFolder(items);
+        state.ResumeTiming();
+        for (const auto& folder : folders)
+            fs::create_directory(folder);
+        for (const auto& o : outputs) {
+            std::FILE* f = std::fopen(o.path.c_str(), "wb");
+            if (!f) {
+                state.SkipWithError("cannot create a file");
+                return;
+            }
+            std::setvbuf(f, nullptr, _IONBF, 0);
+            std::fwrite(o.bytes.data(), 1, o.bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_WriteItemFoldersOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: cp of the same file on the same disk, run as its own
 // process exactly as a user would.

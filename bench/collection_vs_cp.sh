@@ -24,19 +24,22 @@ VANTRELLE_BENCH_DIR="$scratch" "$bench" --benchmark_repetitions="$reps" \
 
 median() {
     jq -r --arg name "$1_median" \
-        '.benchmarks[] | select(.name == $name or .name == ($name | sub("_median$"; "/real_time_median"))) | "\(.real_time) \(.time_unit)"' \
+        '.benchmarks[] | select(.name == $name or .name == ($name | sub("_median$"; "/real_time_median"))) | "\(.real_time) \(.time_unit) wall, \(.cpu_time) \(.time_unit) cpu of this process"' \
         "$json" | head -n 1
 }
 
-echo "medians over $reps runs (scratch folder $scratch):"
-for name in BM_ReadAndUnpackPackage BM_CopyPackageWithCp BM_LoadCategoryIndex20000 \
+echo "medians over $reps runs (scratch folder $scratch; load average $(cut -d" " -f1 /proc/loadavg)):"
+for name in BM_ReadAndUnpackPackage BM_WriteItemFoldersOnly BM_CopyPackageWithCp BM_LoadCategoryIndex20000 \
             BM_LoadIndexAndBuildList5000 BM_GetMonthCached BM_GetMonthFromDayFiles; do
     printf '  %-32s %s\n' "$name" "$(median "$name")"
 done
 
 unpack=$(median BM_ReadAndUnpackPackage | cut -d' ' -f1)
 copy=$(median BM_CopyPackageWithCp | cut -d' ' -f1)
-awk -v u="$unpack" -v c="$copy" 'BEGIN {
+layout=$(median BM_WriteItemFoldersOnly | cut -d' ' -f1)
+awk -v u="$unpack" -v c="$copy" -v l="$layout" 'BEGIN {
     r = u / c
     printf "read and unpack / cp = %.2f (target at most 1.50): %s\n", r, (r <= 1.5 ? "met" : "NOT met")
+    printf "writing the item folders alone / cp = %.2f\n", l / c
+    printf "read and unpack / writing the item folders alone = %.2f\n", u / l
 }'

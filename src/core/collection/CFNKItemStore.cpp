@@ -33,6 +33,8 @@ std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, uint6
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return std::nullopt;
+    // Read straight into the local buffer, without a stream buffer.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     std::vector<uint8_t> bytes;
     uint8_t buffer[4096];
     size_t n;

@@ -27,6 +27,8 @@ void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size)
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot create " + path);
+    // One write of the whole file: no stream buffer to fill and flush.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     const bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
     const bool closed = std::fclose(f) == 0;
     if (!ok || !closed)

@@ -80,6 +80,7 @@ TEST_F(ToolCommandsTest, UnpackWritesItemFoldersOrNothing)
     const auto ok = Tool({"unpack", Seed("character.fnk"), "--items", paths.itemsFolder});
     EXPECT_EQ(ok.exitCode, 0) << ok.out;
     EXPECT_NE(ok.out.find("\"items\":[1001,2001,2002]"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("\"images\":8}"), std::string::npos) << ok.out;   // image files written
     EXPECT_TRUE(std::filesystem::exists(paths.itemsFolder + "2001/item"));
     EXPECT_TRUE(std::filesystem::exists(paths.itemsFolder + "2001/200199"));
     EXPECT_EQ(Tool({"unpack", Seed("character.fnk")}).exitCode, 2);
