@@ -17,6 +17,7 @@
 #include "logic/MessageData.h"
 #include "logic/ProgramClock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -30,6 +31,16 @@ std::unique_ptr<CFNKCalenderMessanger> g_messanger;
 // A window answers the date question once per user action; a script or a
 // broken window that keeps answering wrong dates must not hang the program.
 constexpr int kMaxDateQuestions = 1000;
+
+// Equal but for the message flag.
+bool SameCharacter(const CFNKCharacter& a, const CFNKCharacter& b)
+{
+    std::vector<int32_t> ia = a.GetOutfit().ItemIds();
+    std::vector<int32_t> ib = b.GetOutfit().ItemIds();
+    std::sort(ia.begin(), ia.end());
+    std::sort(ib.begin(), ib.end());
+    return a.GetID() == b.GetID() && a.GetMessage() == b.GetMessage() && ia == ib;
+}
 
 std::string IdOfDate(int date)
 {
@@ -75,6 +86,7 @@ void CFNKCalenderMessanger::MakeCurrentAndShow(int year, int month, std::unique_
                                                CFNKCharacter* diaryCopy)
 {
     m_current = std::move(character);
+    m_currentSource.clear();
     m_display.SetYearMonth(year, month);
     if (m_display.MustCloseFirst()) {
         Notify(fnk::msg::kShowRefused);
@@ -251,12 +263,18 @@ void CFNKCalenderMessanger::OpenCharacterFile(const std::string& path)
     case kTypeFree:
     case kTypeTrade: {
         std::unique_ptr<CFNKCharacter> character = ReadCharacter(path);
+        // The file of the current character opened again: its message has
+        // been read already, though a trade file always reads as unread.
+        if (m_current && m_currentSource == path && !m_current->GetMessageFlag() &&
+            SameCharacter(*m_current, *character))
+            character->SetMessageFlag(false);
         if (type != kTypeFree) {
             int year = 0, month = 0;
             SplitDate(DateOf(*character), year, month);
             m_display.SetYearMonth(year, month);
         }
         m_current = std::move(character);
+        m_currentSource = path;
         Notify(fnk::msg::kShowCharacter, m_current.get());
         ShowUnreadMessage(nullptr);
         break;
@@ -388,6 +406,7 @@ bool CFNKCalenderMessanger::Close()
         return false;
     m_display.Close();
     m_current.reset();
+    m_currentSource.clear();
     Notify(fnk::msg::kHideCalendar);
     return true;
 }
@@ -449,6 +468,7 @@ void CFNKCalenderMessanger::UndoDressing()
 void CFNKCalenderMessanger::ClearCurrent()
 {
     m_current.reset();
+    m_currentSource.clear();
 }
 
 CFNKCharacter& CFNKCalenderMessanger::RequireCurrent() const

@@ -64,7 +64,9 @@ public:
     /// body (10008).
     virtual void ResetItems();
     /// Opens a package or trade file: a character is made current and shown
-    /// (10001, 10006); an item set goes to the closet catalogue.
+    /// (10001, then 10006 when its message is unread, which marks it read);
+    /// an item set goes to the closet catalogue. Opening again the file of
+    /// the current character whose message was read sends only 10001.
     virtual void OpenCharacterFile(const std::string& path);
     /// Writes the current character as the trade file (10302 afterwards).
     /// A failed write raises 'IO00' and leaves an older trade file intact.
@@ -151,5 +153,6 @@ private:
     Paths m_paths;
     CFNKCalendarDisplay m_display;
     std::unique_ptr<CFNKCharacter> m_current;
+    std::string m_currentSource; ///< the file the current character was opened from
     CFNKDiaryController* m_diaryController = nullptr;
 };

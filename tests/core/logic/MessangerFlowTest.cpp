@@ -150,6 +150,17 @@ TEST_F(LogicWorld, ATradeFileIsWrittenAndReopenedWithItsMessage)
     EXPECT_EQ(Messanger().Current()->GetID(), "20030315");
     EXPECT_EQ(Messanger().Display().MonthKey(), 20030300);
     EXPECT_EQ(OutfitIds(*Messanger().Current()), (std::vector<int32_t>{kBodyId, 2001}));
+
+    // Read once, the message is not shown again when the file is reopened.
+    m_script.codes.clear();
+    Messanger().OpenCharacterFile(trade);
+    EXPECT_EQ(m_script.codes, Codes{kShowCharacter});
+
+    // Another Fennock mailed under the same name is news again.
+    WriteBytes(trade, MakePackage(Pkg("20030316").Type(3).Message("new")));
+    m_script.codes.clear();
+    Messanger().OpenCharacterFile(trade);
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowMessageText}));
 }
 
 TEST_F(LogicWorld, AFailedTradeWriteKeepsTheOlderFile)
@@ -366,9 +377,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](LogicWorld& w) {
                      auto& t = static_cast<ExchangerEdgeTest&>(w);
                      t.M().OpenCharacterFile(t.M().GetPaths().tradeFile);
-                     t.M().Display().SetState(CFNKCalendarDisplay::kNothingShown);
+                     t.M().OpenCharacterFile(t.M().GetPaths().tradeFile);
                  },
-                 Codes{kShowCharacter, kShowMessageText},
+                 Codes{kShowCharacter, kShowMessageText, kShowCharacter},
                  [](LogicWorld& w) {
                      EXPECT_FALSE(static_cast<ExchangerEdgeTest&>(w).M().Current()->GetMessageFlag());
                  }},
