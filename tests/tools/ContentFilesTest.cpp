@@ -2,6 +2,9 @@
 // guide, the edition file and the failure movie.
 
 #include "ContentTestSupport.h"
+#include "TempDir.h"
+
+#include <cstdlib>
 
 #include "MovieGuiApp.h"
 #include "MovieSnapshot.h"
@@ -84,4 +87,28 @@ TEST(ContentFiles, GuideEditionFileAndFailureMovie)
         for (int x = 0; x < img.width(); ++x)
             drawn += img.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(drawn, img.width() * img.height() / 5);
+}
+
+// The generator is a pure function of the code: a second run writes the
+// same bytes as the build's run.
+TEST(ContentFiles, TheGeneratorWritesTheSameBytesAgain)
+{
+    ASSERT_TRUE(ContentPresent());
+    const fs::path generator = fs::path(VANTRELLE_BINARY_DIR) / "bin" / "vantrelle-content";
+    ASSERT_TRUE(fs::exists(generator));
+    TempDir temp;
+    const std::string command = ShellQuoted(generator.string()) + " " + ShellQuoted(temp.Path().string()) + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    size_t compared = 0;
+    for (const auto& e : fs::recursive_directory_iterator(temp.Path())) {
+        if (!e.is_regular_file())
+            continue;
+        const fs::path relative = fs::relative(e.path(), temp.Path());
+        const auto again = fnk::ReadFileBounded(e.path(), 64u * 1024 * 1024);
+        const auto built = fnk::ReadFileBounded(ContentDir() / relative, 64u * 1024 * 1024);
+        ASSERT_TRUE(again && built) << relative;
+        EXPECT_TRUE(*again == *built) << relative << " differs";
+        ++compared;
+    }
+    EXPECT_GT(compared, 440u);
 }
