@@ -83,6 +83,40 @@ QGradientStops LinearRgbStops(const QGradientStops& in)
     return out;
 }
 
+/// The colours of a gradient whose ratios do not rise in order, sampled at
+/// every ratio: a ratio takes the first stop (in the order given) at or
+/// beyond it and blends from the stop just before that one; past every
+/// stop it takes the last one's colour.
+QGradientStops UnorderedRamp(const std::vector<GradientStop>& given, const ColorTransform& cx, bool linearRgb)
+{
+    QGradientStops out;
+    auto mix = [linearRgb](int a, int b, double t) {
+        if (!linearRgb)
+            return static_cast<int>(std::lround(a + (b - a) * t));
+        return FromLinear(ToLinear(a) + (ToLinear(b) - ToLinear(a)) * t);
+    };
+    for (int r = 0; r <= 255; ++r) {
+        size_t k = 0;
+        while (k < given.size() && given[k].ratio < r)
+            ++k;
+        Rgba c;
+        if (k == given.size()) {
+            c = given.back().color;
+        } else if (k == 0) {
+            c = given.front().color;
+        } else {
+            const GradientStop& a = given[k - 1];
+            const GradientStop& b = given[k];
+            const double t = b.ratio > a.ratio ? double(r - a.ratio) / (b.ratio - a.ratio) : 1.0;
+            c = {uint8_t(mix(a.color.r, b.color.r, t)), uint8_t(mix(a.color.g, b.color.g, t)),
+                 uint8_t(mix(a.color.b, b.color.b, t)),
+                 uint8_t(std::lround(a.color.a + (b.color.a - a.color.a) * t))};
+        }
+        out.append({r / 255.0, ToColor(cx.Apply(c))});
+    }
+    return out;
+}
+
 class RenderContext {
 public:
     RenderContext(const SwfPlayer& player, QImage& target) : m_player(player), m_lib(player.Library()), m_target(target)
@@ -299,15 +333,24 @@ private:
                 g = QRadialGradient(QPointF(0, 0), 16384,
                                     QPointF(f.kind == uint8_t(FillKind::FocalGradient) ? f.gradient.focal * 16384 : 0, 0));
             QGradientStops stops;
-            for (const GradientStop& st : f.gradient.stops) {
-                double pos = st.ratio / 255.0;
-                // Ratios must not decrease; equal ratios make a hard edge.
-                if (!stops.isEmpty() && pos <= stops.back().first)
-                    pos = std::min(1.0, stops.back().first + 1e-6);
-                stops.append({pos, ToColor(cx.Apply(st.color))});
+            const auto& given = f.gradient.stops;
+            const bool ordered =
+                std::is_sorted(given.begin(), given.end(), [](const GradientStop& a, const GradientStop& b) {
+                    return a.ratio < b.ratio;
+                });
+            if (ordered) {
+                for (const GradientStop& st : given) {
+                    double pos = st.ratio / 255.0;
+                    // Equal ratios make a hard edge.
+                    if (!stops.isEmpty() && pos <= stops.back().first)
+                        pos = std::min(1.0, stops.back().first + 1e-6);
+                    stops.append({pos, ToColor(cx.Apply(st.color))});
+                }
+                if (f.gradient.interpolation == 1 && stops.size() > 1)
+                    stops = LinearRgbStops(stops);
+            } else {
+                stops = UnorderedRamp(given, cx, f.gradient.interpolation == 1);
             }
-            if (f.gradient.interpolation == 1 && stops.size() > 1)
-                stops = LinearRgbStops(stops);
             if (stops.isEmpty())
                 return QBrush(ToColor(cx.Apply({0, 0, 0, 255})));  // a gradient without stops draws black
             g.setStops(stops);
