@@ -10,6 +10,13 @@
 #include <cstdint>
 #include <span>
 
+// The system font library keeps its caches for the life of the process;
+// they are not leaks of the engine.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fnk::swf::MovieGuiApp::EnsureInstance();
