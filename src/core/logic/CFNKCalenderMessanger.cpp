@@ -325,6 +325,11 @@ void CFNKCalenderMessanger::LoadPackageFile(const std::string& path, bool announ
             std::string taken = path;
             Notify(fnk::msg::kFileTakenIn, &taken);
         }
+    } else {
+        // A day's package, a trade file or something else altogether: the
+        // user who opened it hears that it was not taken in.
+        throw std::runtime_error("package: " + path + ": neither a Free package nor an item set (type " +
+                                 std::to_string(type) + ")");
     }
 }
 

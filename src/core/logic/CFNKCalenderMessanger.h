@@ -73,7 +73,9 @@ public:
     virtual void WriteTradeFile();
     /// Takes in a downloaded or received package: a Free package is kept
     /// and offered (12001 when announce, then 10402 or 10401); an item set
-    /// is added to the closet (12001 when announce).
+    /// is added to the closet (12001 when announce). Any other file raises
+    /// and is left where it is; an empty path is the caller's error
+    /// (internal error 'IO08').
     virtual void LoadPackageFile(const std::string& path, bool announce);
     /// Opens the kept Free package.
     virtual void OpenFreePackage();

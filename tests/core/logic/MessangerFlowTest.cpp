@@ -603,6 +603,11 @@ TEST_F(LogicWorld, OperationsWithoutTheirObjectsRaise)
         EXPECT_EQ(e.GetCode(), fnk::kErrPackageLoad);
     }
     EXPECT_THROW(Messanger().LoadPackageFile(Root() + "/missing.fnk", false), std::runtime_error);
+    // A day's package handed over as a Free one is not silently dropped.
+    const std::string day = WritePackage("day.fnk", Pkg("20020415"));
+    EXPECT_THROW(Messanger().LoadPackageFile(day, true), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::exists(day));
+    EXPECT_FALSE(std::filesystem::exists(Messanger().GetPaths().freePackage));
     CFNKCalenderMessanger::Destroy();
     EXPECT_THROW(CFNKCalenderMessanger::Get(), null_exception);
     // The diary controller outlived the exchanger it shows days with.
