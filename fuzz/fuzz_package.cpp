@@ -3,9 +3,13 @@
 //  - a malformed file must be refused before any item folder is made;
 //  - an accepted file must list exactly its referenced IDs and records,
 //    write only item folders named by its record IDs, and survive being
-//    written again with the package writer and read back unchanged.
+//    written again with the package writer and read back unchanged;
+//  - the images of an accepted file, merged as the day picture and as the
+//    composed character picture, either are refused as movies or give a
+//    movie that reads back with the fixed frame size.
 #include "collection/CFNKPackage.h"
 #include "collection/CollectionEnvironment.h"
+#include "collection/MovieComposer.h"
 #include "collection/PackageParser.h"
 #include "collection/PackageWriter.h"
 #include "collection/StdFileService.h"
@@ -89,6 +93,34 @@ void CheckRoundTrip(const PackageContents& c)
     Check(d.trailer == c.trailer);
 }
 
+void CheckMerges(const PackageContents& c)
+{
+    if (c.images.empty())
+        return;
+    std::vector<std::span<const uint8_t>> views;
+    for (const auto& image : c.images)
+        views.push_back(image.data);
+    using fnk::MovieComposer;
+    auto checkFrame = [](const std::vector<uint8_t>& merged, int32_t width, int32_t height) {
+        fnk::SwfMovie movie;
+        MovieComposer::ReadMovie(merged, movie);
+        Check(movie.header.frame.xMax - movie.header.frame.xMin == width * MovieComposer::kTwips);
+        Check(movie.header.frame.yMax - movie.header.frame.yMin == height * MovieComposer::kTwips);
+        Check(movie.header.fileLength == merged.size());
+        Check(!movie.tags.empty() && movie.tags.back().code == MovieComposer::kTagEnd);
+    };
+    try {
+        checkFrame(MovieComposer::ComposeDayPicture(views, false), MovieComposer::kDayWidth,
+                   MovieComposer::kDayHeight);
+        checkFrame(MovieComposer::ComposeDayPicture(views, true), MovieComposer::kCloseUpWidth,
+                   MovieComposer::kCloseUpHeight);
+        const std::vector<std::span<const uint8_t>> layers(views.begin() + 1, views.end());
+        checkFrame(MovieComposer::ComposeCharacterPicture(views.front(), layers), MovieComposer::kCharacterWidth,
+                   MovieComposer::kCharacterHeight);
+    } catch (const fnk::MovieError&) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -148,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     CheckRoundTrip(c);
+    CheckMerges(c);
     scratch.Clear();
     return 0;
 }

@@ -175,6 +175,10 @@ void MovieComposer::WriteRect(std::vector<uint8_t>& out, const SwfRect& rect)
     unsigned n = 1;
     for (int32_t v : {rect.xMin, rect.xMax, rect.yMin, rect.yMax})
         n = std::max(n, SignedBitsNeeded(v));
+    // The field width is 5 bits: a value needing 32 bits cannot be stored
+    // (a frame placed on a source rectangle at the very edge of the range).
+    if (n > 31)
+        throw MovieError("frame rectangle out of the range a movie header can hold");
     uint64_t acc = 0;
     unsigned used = 0;
     auto put = [&](uint32_t value, unsigned bits) {

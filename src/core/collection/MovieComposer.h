@@ -109,7 +109,8 @@ public:
     /// merged with the day layout (or the close-up).
     static std::vector<uint8_t> ComposeDayPicture(CFNKItemCollection& outfit, bool closeUp);
 
-    /// Writes a frame rectangle in the SWF bit-packed form.
+    /// Writes a frame rectangle in the SWF bit-packed form; MovieError when
+    /// a value needs more than 31 bits.
     static void WriteRect(std::vector<uint8_t>& out, const SwfRect& rect);
 };
 

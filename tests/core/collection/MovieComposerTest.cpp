@@ -136,6 +136,21 @@ TEST(MovieComposer, RectangleRoundTripsThroughTheBitPackedForm)
     }
 }
 
+// A source frame at the top of the 31-bit range would put the merged
+// frame's right edge beyond what a header can hold: refused, not written
+// with a broken rectangle.
+TEST(MovieComposer, FrameBeyondTheHeaderRangeIsRefused)
+{
+    std::vector<uint8_t> out;
+    EXPECT_THROW(MovieComposer::WriteRect(out, SwfRect{0, INT32_MAX / 2 + 1, 0, 0}), MovieError);
+    const auto edge = MarkerMovie(1, SwfRect{INT32_MAX / 2, INT32_MAX / 2, 0, 3000});
+    EXPECT_THROW(MovieComposer::ComposeDayPicture({edge}, false), MovieError);
+    const auto inside = MarkerMovie(1, SwfRect{INT32_MAX / 2 - 10000, INT32_MAX / 2 - 10000, 0, 3000});
+    SwfMovie merged;
+    MovieComposer::ReadMovie(MovieComposer::ComposeDayPicture({inside}, false), merged);
+    EXPECT_EQ(merged.header.frame.xMax - merged.header.frame.xMin, 280 * 20);
+}
+
 class ComposedPictureTest : public DataRootTest {};
 
 TEST_F(ComposedPictureTest, CharacterPictureUsesTheBodyAndSelectedParts)
