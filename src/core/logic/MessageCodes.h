@@ -10,7 +10,7 @@ namespace fnk::msg {
 constexpr int kShowCalendar = 90111;        ///< show the calendar window; no data
 constexpr int kHideCalendar = 90011;        ///< hide the calendar window; no data
 constexpr int kShowCharacter = 10001;       ///< CFNKCharacter* or null: show it and re-skin (null: the failure movie)
-constexpr int kDressCounter = 10005;        ///< const int*: the dressing counter changed (no window reacts)
+constexpr int kDressCounter = 10005;        ///< const int*: worn items the last put-on pushed off, when not 0 (no window reacts)
 constexpr int kShowMessageText = 10006;     ///< const std::string*: show the character's message
 constexpr int kDressingChanged = 10008;     ///< CFNKCharacter*: the dressing of the current character changed
 constexpr int kCharacterStored = 10201;     ///< CFNKCharacter*: the character was kept in the diary (no window reacts)
@@ -26,8 +26,8 @@ constexpr int kAskCloseUnsaved = 11102;     ///< bool* out, starts true: close w
 constexpr int kFileTakenIn = 12001;         ///< const std::string*: the file at this path was taken in; delete it
 constexpr int kSaveFailed = 60001;          ///< no data: keeping the character failed (61211)
 constexpr int kShowRefused = 60101;         ///< no data: another day was not shown, a character is on show
-constexpr int kFreeLoadFailed = 60531;      ///< no data: loading the Free package failed (61235)
-constexpr int kDiarySaveFailed = 60532;     ///< no data: saving failed (61211)
+constexpr int kFreeLoadFailed = 60531;      ///< no data: loading the Free package failed (61235); reserved, the logic raises instead
+constexpr int kDiarySaveFailed = 60532;     ///< no data: saving failed (61211); reserved, the logic sends 60001
 
 // Controller observer (sent by CFNKController).
 constexpr int kExchangeStarted = 20501;     ///< no data; reserved slot, not sent by the logic

@@ -335,5 +335,50 @@ TEST_F(DownloadTest, ADayAlreadyKeptIsNotReplacedByTheSamePackageAgain)
     EXPECT_EQ(m_script.Count(kCharacterStored), 0u);
 }
 
+TEST_F(LogicWorld, TheCalendarOpensOnTheProgramsMonth)
+{
+    const CFNKCalenderMessanger::Paths paths = Messanger().GetPaths();
+    SetRealDate(2027, 1, 20);
+    EXPECT_EQ(CFNKCalenderMessanger::Create(paths).Display().MonthKey(), 20030100);
+    m_realDateMode = true;
+    EXPECT_EQ(CFNKCalenderMessanger::Create(paths).Display().MonthKey(), 20270100);
+}
+
+// The primary edition: its period is February and March 2002.
+class PrimaryDownloadTest : public DownloadTest {
+protected:
+    void SetUp() override
+    {
+        m_primary = true;
+        DownloadTest::SetUp();
+    }
+};
+
+TEST_F(PrimaryDownloadTest, TodayIsTheNearestDayOfThePeriodAndOnlyItsDaysAreKept)
+{
+    struct Row {
+        ProgramDate real;
+        const char* packageId;
+        int recordedDay;
+        bool kept;
+    };
+    const std::vector<Row> rows = {
+        {{2026, 2, 14}, "20020214", 20020214, true},
+        {{2026, 4, 15}, "20020331", 20020331, true},
+        {{2026, 11, 2}, "20020201", 20020201, true},
+        {{2026, 4, 15}, "20020401", 20020331, false},
+    };
+    for (const Row& row : rows) {
+        SetRealDate(row.real.year, row.real.month, row.real.day);
+        PlacePackage(Pkg(row.packageId));
+        CFNKController::Get().OnDailyDataDownloaded(DownloadFile());
+        const int date = std::stoi(row.packageId);
+        EXPECT_EQ(DownloadRecord::ReadDownloadDay(RecordFile()), row.recordedDay) << row.packageId;
+        EXPECT_EQ(DownloadRecord::ReadPackageDate(RecordFile()), date) << row.packageId;
+        EXPECT_EQ(Collection().HasDate(date), row.kept) << row.packageId;
+        EXPECT_TRUE(CFNKController::Get().IsTodaysPackagePresent()) << row.packageId;
+    }
+}
+
 } // namespace
 } // namespace logictest
