@@ -272,6 +272,19 @@ TEST(HttpRequest, StallsPastTheTimeoutFail)
     }
 }
 
+TEST(HttpRequest, ASendThatStopsMovingFails)
+{
+    // The server accepts the connection but never reads: once the socket
+    // buffers are full the upload makes no progress.
+    FaultServer server([](FaultConnection& c) { c.Pause(20000); });
+    CFNKHttpRequest r(RequestKind::NewClient, server.Url(), Short(2000, 300));
+    auto start = Clock::now();
+    EXPECT_FALSE(r.Send("sex=" + std::string(16 * 1024 * 1024, '1')));
+    auto ms = MsSince(start);
+    EXPECT_GE(ms, 280);
+    EXPECT_LT(ms, 5000);
+}
+
 TEST(HttpRequest, SlowSteadyProgressAndASlowReaderAreNotStalls)
 {
     FaultServer server([](FaultConnection& c) {
