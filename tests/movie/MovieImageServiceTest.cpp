@@ -98,7 +98,7 @@ TEST(MovieImageService, ThumbnailIs96By122WhateverTheMovieFrame)
 TEST(MovieImageService, MovieThatCannotBeDrawnWritesNothing)
 {
     CFNKMovieImageService service;
-    for (const std::string bytes : {std::string(), std::string("FWS"), std::string("not a movie at all")}) {
+    for (const std::string& bytes : {std::string(), std::string("FWS"), std::string("not a movie at all")}) {
         std::istringstream in(bytes);
         std::ostringstream out;
         service.ConvertThumbnail(in, out);

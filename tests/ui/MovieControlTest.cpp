@@ -142,7 +142,7 @@ TEST(MovieControl, WithoutMenuRightClicksReachTheParent)
     RightClickRecorder parent;
     auto* control = new CFNKMovieControl(&parent);
     control->SetMenu(false);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
     QApplication::sendEvent(control, &event);
     EXPECT_EQ(parent.menus, 1);
     EXPECT_FALSE(control->Menu());
