@@ -8,6 +8,8 @@
 
 #include "MovieGuiApp.h"
 #include "MovieSnapshot.h"
+#include "SwfShapeBuilder.h"
+#include "SwfWriter.h"
 #include "collection/CFNKCharacter.h"
 #include "collection/CFNKDressRule.h"
 #include "collection/CFNKItem.h"
@@ -20,6 +22,8 @@
 
 #include <QImage>
 
+#include <map>
+#include <set>
 #include <sstream>
 
 using namespace content_test;
@@ -209,3 +213,82 @@ TEST(ComposedDays, SampledDaysShowBodyAndClothesInPlace)
     EXPECT_GT(items, sample.size() * 2);
 }
 
+
+/// A movie that fills the whole figure frame with green, behind everything.
+static std::vector<uint8_t> Backdrop()
+{
+    fnk::swf::SwfWriter w(6, {0, kW * 20, 0, kH * 20}, 12);
+    fnk::swf::SwfShapeBuilder b;
+    b.SetStyles(0, b.AddSolidFill({0, 200, 0, 255}), 0);
+    b.MoveTo(0, 0);
+    b.LineTo(kW * 20, 0);
+    b.LineTo(kW * 20, kH * 20);
+    b.LineTo(0, kH * 20);
+    b.LineTo(0, 0);
+    w.Timeline().Place(1, w.DefineShape(b.Build()));
+    w.Timeline().ShowFrame();
+    return w.Finish(false);
+}
+
+// Back halves (the extra images of coats, bags, hats, things held) lie on
+// the -B layers behind the body: drawn alone with a body, they show only
+// beside it and never over it.
+TEST(ComposedDays, BackHalvesStayBehindTheBody)
+{
+    ASSERT_TRUE(ContentPresent());
+    fnk::swf::MovieGuiApp::EnsureInstance();
+    const auto packages = LoadAll(AllPackages());
+    std::map<int32_t, fnk::package::ItemRecord> items;
+    std::map<int32_t, std::span<const uint8_t>> images;
+    for (const auto& p : packages) {
+        for (const auto& r : p->contents.records)
+            items.emplace(r.id, r);
+        for (const auto& image : p->contents.images)
+            images.emplace(image.number, image.data);
+    }
+    const auto body = std::find_if(items.begin(), items.end(), [](const auto& e) { return e.second.category == 9; });
+    ASSERT_NE(body, items.end());
+    const auto bodyMovie = images.at(body->second.parts.at(0).mainImage);
+    const QImage bare = Render(fnk::MovieComposer::ComposeCharacterPicture(bodyMovie, {}));
+    Mask silhouette(kW * kH, 0);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            silhouette[y * kW + x] = Differs(bare.pixel(x, y), qRgb(255, 255, 255));
+    // Where the body is opaque: a backdrop filling the frame behind it does
+    // not change those pixels (the gaps between arms and legs and the
+    // translucent ground shadow let it through). Outline pixels are left
+    // out: they are anti-aliased against whatever lies behind.
+    const QImage onBackdrop = Render(fnk::MovieComposer::ComposeCharacterPicture(bodyMovie, {Backdrop()}));
+    Mask open(kW * kH, 0);
+    for (size_t i = 0; i < open.size(); ++i)
+        open[i] = !silhouette[i] || Differs(onBackdrop.pixel(int(i % kW), int(i / kW)), bare.pixel(int(i % kW), int(i / kW)));
+    const Mask grown = Dilated(open, 1);
+    const Mask edge = Dilated(silhouette, 1);
+    Mask inner(kW * kH, 0);
+    for (size_t i = 0; i < inner.size(); ++i)
+        inner[i] = !grown[i];
+    EXPECT_GT(Count(inner), Count(silhouette) / 2);
+
+    size_t backHalves = 0;
+    std::set<int32_t> seen;
+    for (const auto& [id, r] : items) {
+        for (const auto& part : r.parts) {
+            for (int32_t extra : part.extraImages) {
+                if (!seen.insert(extra).second)
+                    continue;
+                SCOPED_TRACE("item " + std::to_string(id) + " image " + std::to_string(extra));
+                const QImage picture = Render(fnk::MovieComposer::ComposeCharacterPicture(bodyMovie, {images.at(extra)}));
+                const Mask drawn = DifferenceMask(picture, bare);
+                size_t overBody = 0, besideBody = 0;
+                for (size_t i = 0; i < drawn.size(); ++i) {
+                    overBody += drawn[i] && inner[i];
+                    besideBody += drawn[i] && !edge[i];
+                }
+                EXPECT_EQ(overBody, 0u) << "a back half shows over the body";
+                EXPECT_GT(besideBody, 0u) << "a back half that never shows";
+                ++backHalves;
+            }
+        }
+    }
+    EXPECT_GT(backHalves, 20u);
+}

@@ -491,8 +491,9 @@ void Headwear(PartDrawing& out, const Design& d)
         s.Blob({{58, 44, true}, {42, 32}, {40, 52}}, d.main);
         s.Blob({{58, 44, true}, {72, 32}, {76, 52}}, d.main);
         s.Oval(58, 44, 4.5, 5, d.accent);
-        back.Blob({{58, 48}, {46, 84}, {52, 90}, {62, 52}}, d.main);
-        back.Blob({{60, 48}, {70, 86}, {76, 82}, {64, 48}}, d.main);
+        // The tails hang down beside the cheek, outside the head's outline.
+        back.Blob({{54, 46}, {34, 64}, {27, 80}, {35, 85}, {42, 70}, {58, 50}}, d.main);
+        back.Blob({{56, 48}, {42, 76}, {38, 94}, {47, 95}, {50, 78}, {60, 50}}, d.main);
         break;
     case 2:  // flower crown
         s.Stroke({{52, 60}, {93, 46}, {134, 60}}, Rgba{110, 170, 90, 255}, 3);
@@ -653,7 +654,8 @@ void HandThing(PartDrawing& out, const Design& d, bool rightHand)
         s.Stroke({{X(-12), kHandY + 8}, {X(16), kHandY + 8}}, Darker(d.main, 0.2), 1.2);
         s.Oval(X(-2), kHandY, 5, 4, d.accent);
         s.Oval(X(6), kHandY - 1, 5, 4, Lighter(d.accent, 0.4));
-        b.Stroke({{X(-10), kHandY + 2}, {X(2), kHandY - 16}, {X(14), kHandY + 2}}, Darker(d.main, 0.2), 2.4);
+        // The handle rises above the paw that holds it.
+        b.Stroke({{X(-10), kHandY + 2}, {X(2), kHandY - 34}, {X(14), kHandY + 2}}, Darker(d.main, 0.2), 2.4);
         break;
     }
 }
