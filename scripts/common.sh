@@ -42,3 +42,12 @@ configure_and_build() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
 }
+
+# Configures, then builds only the named targets (and the targets that
+# exist among the optional ones).
+configure_and_build_targets() {
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local targets=("$@")
+  if cmake --build "$BUILD_DIR" --target help | grep -q '^vantrelle: '; then targets+=(vantrelle); fi
+  cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
+}

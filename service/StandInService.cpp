@@ -178,6 +178,7 @@ bool StandInService::Start(std::string& error)
 
 void StandInService::Wait()
 {
+    std::lock_guard<std::mutex> lock(m_joinMutex);
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -186,6 +187,7 @@ void StandInService::Stop()
 {
     if (m_server)
         m_server->stop();
+    std::lock_guard<std::mutex> lock(m_joinMutex);
     if (m_thread.joinable())
         m_thread.join();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <mutex>
 #include <thread>
 
 namespace httplib {
@@ -70,6 +71,7 @@ private:
     ContentLibrary m_content;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
+    std::mutex m_joinMutex;   ///< Wait and Stop may run on two threads at once
     int m_port = 0;
 };
 
