@@ -31,6 +31,7 @@ using namespace content_test;
 namespace {
 
 constexpr int kW = 186, kH = 330;
+constexpr double kCentreX = 93;
 
 QImage Render(std::span<const uint8_t> movie)
 {
@@ -98,6 +99,48 @@ Mask Dilated(const Mask& m, int r)
 
 size_t Count(const Mask& m) { return static_cast<size_t>(std::count(m.begin(), m.end(), 1)); }
 
+/// Where on the figure each kind belongs: the band its drawing's centre of
+/// mass must fall in (head at y 44..125, torso 120..223, feet 290..306).
+struct Band {
+    std::vector<int> kinds;
+    double yMin, yMax;
+};
+
+const std::vector<Band>& Bands()
+{
+    using namespace dress;
+    static const std::vector<Band> bands{
+        {{kGlasses, kFace}, 70, 115},
+        {{kHairF}, 10, 100},
+        {{kMuffler}, 110, 160},
+        {{kTShirt, kShirtInWt, kShirtIn, kShirtOutWt, kShirtOut, kShirtOutNt, kVestInn, kTie, kSwim}, 120, 230},
+        {{kOnePiece, kOnePieceOutF, kVestOutF, kOuterF, kCoatF, kKimono, kKimonoM, kWhole}, 130, 260},
+        {{kObi, kObiM}, 170, 215},
+        {{kBottomA, kBottomC, kBottomAS, kBottomCS}, 200, 300},
+        {{kShoes, kShoesL, kZori, kSocks}, 250, 320},
+        {{kGlovesF}, 180, 215},
+    };
+    return bands;
+}
+
+/// The centre of mass of a mask; false when it is empty.
+bool Centre(const Mask& m, double& x, double& y)
+{
+    double sx = 0, sy = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < m.size(); ++i)
+        if (m[i]) {
+            sx += static_cast<double>(i % kW);
+            sy += static_cast<double>(i / kW);
+            ++n;
+        }
+    if (n == 0)
+        return false;
+    x = sx / static_cast<double>(n);
+    y = sy / static_cast<double>(n);
+    return true;
+}
+
 /// Checks one character package; returns the number of clothing items checked.
 size_t CheckDay(const fs::path& file)
 {
@@ -162,6 +205,18 @@ size_t CheckDay(const fs::path& file)
         }
         // Things held in a hand reach away from it; everything touches the body.
         EXPECT_GT(onBody, std::min<size_t>(area / 4, 40)) << "item " << item->GetItemID() << " floats off the body";
+        double cx = 0, cy = 0;
+        Centre(drawn, cx, cy);
+        for (const Band& band : Bands())
+            if (std::count(band.kinds.begin(), band.kinds.end(), item->GetKind())) {
+                EXPECT_GE(cy, band.yMin) << "item " << item->GetItemID() << " part " << key << " sits too high";
+                EXPECT_LE(cy, band.yMax) << "item " << item->GetItemID() << " part " << key << " sits too low";
+            }
+        // Things held sit on their own side: the right hand is the viewer's left.
+        if (item->GetKind() == dress::kRHandF)
+            EXPECT_LT(cx, kCentreX) << "item " << item->GetItemID();
+        if (item->GetKind() == dress::kLHandF)
+            EXPECT_GT(cx, kCentreX) << "item " << item->GetItemID();
         ++checked;
     }
     // In the whole outfit, clothing is still seen where it was drawn (each
