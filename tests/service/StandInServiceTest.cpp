@@ -394,3 +394,37 @@ TEST(ServiceClients, IdentitiesAreUniqueAndAlwaysCountAsRegistered)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NetCommand, BadUsageIsRefusedBeforeAnythingIsSent)
+{
+    TempDir dir;
+    const std::string root = " --data '" + dir.Path().string() + "'";
+    struct Case {
+        const char* args;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"net", 2},
+        {"net fetch", 2},
+        {"net download", 2},                              // no data root
+        {"net download --data /nonexistent/vantrelle", 1}, // a root that is not there
+        {"net register --sex many", 2},
+        {"net complete --months 200213", 2},
+        {"net download --months 200204", 2},
+        {"net register --keep", 2},
+        {"net download --today 2002041", 2},
+    };
+    for (const auto& k : cases) {
+        std::string args = k.args;
+        if (k.exitCode == 2 && args != "net" && args != "net fetch" && args != "net download")
+            args += root;
+        const ToolRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, k.exitCode) << args;
+        EXPECT_TRUE(run.out.empty()) << args << ": " << run.out;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path())) << "nothing was laid out or registered";
+}
+
+} // namespace

@@ -326,8 +326,7 @@ int Questionnaire(World& world, const tool::Args& args, bool wantRegistered)
         if (!tool::HasFlag(args, kAnswerOptions[i]))
             continue;
         int value = 0;
-        if (!ParseNumber(tool::OptionValue(args, kAnswerOptions[i]), value, 0, 9999))
-            return Usage(std::string("--") + kAnswerOptions[i] + " wants a number 0 to 9999");
+        ParseNumber(tool::OptionValue(args, kAnswerOptions[i]), value, 0, 9999); // checked before
         if (!(settings.*writers[i])(value)) {
             std::cerr << "net: the answers cannot be saved in fennock.ini\n";
             return 1;
@@ -410,22 +409,28 @@ int Download(World& world, const fs::path& root, bool keep)
     return keep && !kept ? 1 : 0;
 }
 
-int Complete(World& world, const tool::Args& args)
+/// The months of "YYYYMM,YYYYMM,..." (empty text: none), or nothing when malformed.
+std::optional<std::vector<fnk::ReportMonth>> ParseMonths(const std::string& list)
 {
     std::vector<fnk::ReportMonth> months;
-    const std::string list = tool::OptionValue(args, "months");
     size_t pos = 0;
-    while (!list.empty() && pos <= list.size()) {
-        size_t comma = list.find(',', pos);
+    while (!list.empty()) {
+        const size_t comma = list.find(',', pos);
         const std::string m = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         int value = 0;
         if (m.size() != 6 || !ParseNumber(m, value, 0, 999999) || value % 100 < 1 || value % 100 > 12)
-            return Usage("--months wants YYYYMM values joined by \",\"");
+            return std::nullopt;
         months.push_back({value / 100, value % 100});
         if (comma == std::string::npos)
             break;
         pos = comma + 1;
     }
+    return months;
+}
+
+int Complete(World& world, const tool::Args& args)
+{
+    const std::vector<fnk::ReportMonth> months = *ParseMonths(tool::OptionValue(args, "months"));
     const bool ok = CFNKController::Get().ReportCompletion(months);
     std::ostringstream o;
     o << "{\"exchange\":\"complete\",\"ok\":" << (ok ? "true" : "false")
@@ -462,6 +467,13 @@ int Run(const tool::Args& args)
         return Usage("unknown exchange \"" + what + "\"");
     if (tool::HasFlag(rest, "months") && what != "complete")
         return Usage("--months belongs to complete");
+    for (const char* answer : kAnswerOptions) {
+        int value = 0;
+        if (tool::HasFlag(rest, answer) && !ParseNumber(tool::OptionValue(rest, answer), value, 0, 9999))
+            return Usage(std::string("--") + answer + " wants a number 0 to 9999");
+    }
+    if (tool::HasFlag(rest, "months") && !ParseMonths(tool::OptionValue(rest, "months")))
+        return Usage("--months wants YYYYMM values joined by \",\"");
     const fs::path root = tool::OptionValue(rest, "data");
     if (root.empty())
         return Usage("--data ROOT is required");
