@@ -1,0 +1,111 @@
+// The render and movie-info commands of vantrelle-tool, run as a user would.
+#include "SwfShapeBuilder.h"
+#include "SwfWriter.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+using namespace fnk::swf;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+};
+
+Result RunTool(const std::string& args)
+{
+    Result r;
+    const std::string command = std::string(VANTRELLE_TOOL_PATH) + " " + args + " 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        r.out.append(buffer, n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+/// A 200 x 100 movie on white: a red left half, a labelled second frame.
+std::string WriteMovie(const TempDir& dir)
+{
+    SwfWriter w(6, {0, 4000, 0, 2000}, 12);
+    w.SetBackgroundColor({255, 255, 255, 255});
+    SwfShapeBuilder b;
+    b.Rectangle({0, 2000, 0, 2000}, b.AddSolidFill({255, 0, 0, 255}), 0);
+    w.Timeline().Place(1, w.DefineShape(b.Build()));
+    w.Timeline().ShowFrame();
+    w.Timeline().FrameLabel("second");
+    w.Timeline().Remove(1);
+    w.Timeline().ShowFrame();
+    const auto bytes = w.Finish(true);
+    const auto path = (dir.Path() / "m.swf").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+TEST(MovieToolCommands, RenderDrawsTheRequestedFrameAtTheRequestedSize)
+{
+    TempDir dir;
+    const std::string movie = WriteMovie(dir);
+    const std::string png = (dir.Path() / "out.png").string();
+    struct Row {
+        std::string frame;
+        QRgb left;
+    };
+    for (const Row& row : {Row{"", qRgb(255, 0, 0)}, Row{"--frame 2", qRgb(255, 255, 255)}, Row{"--frame 9", qRgb(255, 255, 255)}}) {
+        SCOPED_TRACE(row.frame);
+        ASSERT_EQ(RunTool("render " + movie + " --size 40x40 " + row.frame + " --out " + png).exitCode, 0);
+        const QImage img(QString::fromStdString(png));
+        ASSERT_EQ(img.size(), QSize(40, 40));
+        EXPECT_EQ(img.pixel(10, 20), row.left);
+        EXPECT_EQ(img.pixel(30, 20), qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(10, 3), qRgb(255, 255, 255)) << "a wide stage is centred with the aspect kept";
+    }
+}
+
+TEST(MovieToolCommands, MovieInfoDescribesHeaderCharactersAndFrames)
+{
+    TempDir dir;
+    const Result r = RunTool("movie-info " + WriteMovie(dir));
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* part : {"\"signature\":\"CWS\"", "\"version\":6", "\"width\":200", "\"height\":100",
+                             "\"frameCount\":2", "\"background\":\"#ffffff\"", "{\"id\":1,\"kind\":\"shape\"}",
+                             "\"label\":\"second\""})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << " in " << r.out;
+}
+
+TEST(MovieToolCommands, BadArgumentsAndBadMoviesAreRefused)
+{
+    TempDir dir;
+    const std::string movie = WriteMovie(dir);
+    const std::string junk = (dir.Path() / "junk.swf").string();
+    std::ofstream(junk) << "not a movie";
+    const std::string png = (dir.Path() / "x.png").string();
+    struct Row {
+        std::string args;
+        int exitCode;
+    };
+    for (const Row& row : {Row{"render " + movie + " --size 0x10 --out " + png, 2},
+                           Row{"render " + movie + " --size 10 --out " + png, 2},
+                           Row{"render " + movie + " --size 10x10", 2},
+                           Row{"render " + junk + " --size 10x10 --out " + png, 1},
+                           Row{"movie-info", 2}, Row{"movie-info " + junk, 1},
+                           Row{"movie-info " + (dir.Path() / "none.swf").string(), 1}}) {
+        EXPECT_EQ(RunTool(row.args).exitCode, row.exitCode) << row.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+} // namespace
