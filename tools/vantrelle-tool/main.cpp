@@ -6,6 +6,13 @@
 #include <exception>
 #include <iostream>
 
+// Fontconfig keeps its font cache for the life of the process on purpose;
+// the leak checker of sanitizer builds is told not to count it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace tool {
 
 std::vector<ToolCommand>& Commands()
