@@ -180,6 +180,23 @@ TEST_F(ServiceTest, TheWholeRoadForBothEditions)
         ASSERT_EQ(diary.exitCode, 0);
         EXPECT_NE(diary.out.find("\"date\":" + std::to_string(programToday)), std::string::npos) << diary.out;
 
+        // The kept day drawn as the calendar shows it: a PNG of the asked size.
+        const fs::path png = m_dir.Path() / (primary ? "primary.png" : "partner.png");
+        ToolRun picture = Tool("picture --data '" + root.string() + "' --size 186x330 --out '" + png.string() + "'");
+        ASSERT_EQ(picture.exitCode, 0) << picture.out;
+        EXPECT_EQ(Field(picture.out, "date"), std::to_string(programToday));
+        std::ifstream pngFile(png, std::ios::binary);
+        std::vector<unsigned char> head(24);
+        pngFile.read(reinterpret_cast<char*>(head.data()), 24);
+        ASSERT_EQ(pngFile.gcount(), 24);
+        EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
+        auto be32 = [&](size_t at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+        EXPECT_EQ(be32(16), 186);
+        EXPECT_EQ(be32(20), 330);
+        EXPECT_EQ(Tool("picture --data '" + root.string() + "' --date 20020101 --out '" + png.string() + "'").exitCode,
+                  1)
+            << "a day nobody kept cannot be drawn";
+
         // Completion: a one-time code and the DIVOROVARU ZAR page with it.
         ToolRun done = Tool("net complete --months 200204,200205" + data);
         ASSERT_EQ(done.exitCode, 0) << done.out;
