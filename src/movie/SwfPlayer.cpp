@@ -14,6 +14,10 @@ namespace fnk::swf {
 namespace {
 
 constexpr size_t kMaxLiveInstances = 4000;
+/// Sprite and button instances made in one tick (or one jump).
+constexpr int kMaxInstancesPerTick = 20000;
+/// Place, remove and action commands applied in one tick (or one jump).
+constexpr int kMaxFrameCommandsPerTick = 400000;
 
 std::string Lower(std::string s)
 {
@@ -68,6 +72,8 @@ void SwfPlayer::ResetBudgets()
 {
     m_actionBudget = kMaxActionsPerFrame;
     m_gotoBudget = kMaxGotosPerTick;
+    m_instanceBudget = kMaxInstancesPerTick;
+    m_commandBudget = kMaxFrameCommandsPerTick;
 }
 
 void SwfPlayer::Start()
@@ -155,6 +161,8 @@ void SwfPlayer::ApplyFrame(SwfTimelineInstance& inst, int frame, bool queueActio
         return;
     inst.frame = frame;
     for (const FrameCommand& cmd : tl->frames[size_t(frame)]) {
+        if (--m_commandBudget < 0)
+            return;
         if (const auto* p = std::get_if<PlaceCommand>(&cmd)) {
             Place(inst, *p);
         } else if (const auto* r = std::get_if<RemoveCommand>(&cmd)) {
@@ -175,8 +183,12 @@ std::shared_ptr<SwfTimelineInstance> SwfPlayer::Instantiate(uint16_t characterId
     const bool button = std::holds_alternative<ButtonCharacter>(*c);
     if (!sprite && !button)
         return nullptr;
-    if (parent.Nesting() + 1 > kMaxSpriteNesting || *m_liveInstances >= kMaxLiveInstances)
+    // Besides the live count, the number made per tick is bounded: sprites
+    // that replace themselves at every level would otherwise rebuild whole
+    // subtrees again and again (exponential work within one frame).
+    if (parent.Nesting() + 1 > kMaxSpriteNesting || *m_liveInstances >= kMaxLiveInstances || m_instanceBudget <= 0)
         return nullptr;
+    --m_instanceBudget;
     const Timeline* tl = sprite ? &std::get<SpriteCharacter>(*c).timeline : nullptr;
     auto inst = std::make_shared<SwfTimelineInstance>(tl, &parent, parent.Nesting() + 1, m_liveInstances);
     inst->createdTick = m_tick;

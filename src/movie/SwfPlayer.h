@@ -75,6 +75,8 @@ private:
     uint64_t m_tick = 0;
     int m_actionBudget = 0;
     int m_gotoBudget = 0;
+    int m_instanceBudget = 0;
+    int m_commandBudget = 0;
     uint64_t m_actionsCut = 0;
 };
 

@@ -202,3 +202,34 @@ TEST(MovieSnapshot, RefusesWhatItCannotDrawWithAReason)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SwfPlayer, SpritesThatRebuildThemselvesAtEveryLevelFinishTheirFrame)
+{
+    // Sprite 1 places itself three times, twice at the same depth (each
+    // placement replaces the subtree before it): without a bound on the
+    // instances made per tick this is 3^32 instantiations.
+    SwfWriter w(6, {0, 400, 0, 400}, 12);
+    SwfTimelineWriter self;
+    self.Place(1, 1);
+    self.Place(1, 1);
+    self.Place(2, 1);
+    self.ShowFrame();
+    ASSERT_EQ(w.DefineSprite(self), 1);
+    const uint16_t square = Square(w, {0, 0, 255, 255});
+    w.Timeline().Place(1, 1);
+    w.Timeline().Place(2, square);
+    w.Timeline().ShowFrame();
+    const auto bytes = w.Finish(false);
+
+    SwfPlayer player(SwfCharacterLibrary::Load(bytes));
+    player.Tick();
+    player.GotoFrame(0, true);
+    ASSERT_EQ(player.Root().objects.count(2), 1u);
+    const QImage img = MovieSnapshot::RenderFirstFrame(bytes, QSize(20, 20));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(10, 10), qRgb(0, 0, 255));
+}
+
+} // namespace
