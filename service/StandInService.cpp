@@ -346,20 +346,30 @@ void StandInService::HandleComplete(const httplib::Request& req, httplib::Respon
     SetText(res, "OK\n" + *code + "\n");
 }
 
-void StandInService::HandleCbox(const httplib::Request& req, httplib::Response& res)
+std::optional<std::map<std::string, std::string>> StandInService::CodeHolderFields(const httplib::Request& req,
+                                                                                   httplib::Response& res)
 {
     auto fields = QueryFields(req, res);
     if (!fields)
-        return;
+        return std::nullopt;
     auto id = KnownClient(*fields, res);
     if (!id)
-        return;
+        return std::nullopt;
     auto otc = fields->find("otc");
     if (otc == fields->end() || !m_store.CheckOneTimeCode(*id, otc->second)) {
         SetErrorPage(res, 403, "The one-time code is missing or no longer valid.");
-        return;
+        return std::nullopt;
     }
-    std::string query = "?client_id=" + fields->at("client_id") + "&amp;otc=" + otc->second;
+    return fields;
+}
+
+void StandInService::HandleCbox(const httplib::Request& req, httplib::Response& res)
+{
+    auto fields = CodeHolderFields(req, res);
+    if (!fields)
+        return;
+    const std::string& otc = fields->at("otc");
+    std::string query = "?client_id=" + fields->at("client_id") + "&amp;otc=" + otc;
     std::string body = "<h1>DIVOROVARU ZAR</h1>\n<h2>Free Fennock</h2>\n<ul>\n";
     for (const auto& name : m_content.List(ContentLibrary::Shelf::Free))
         body += "<li><a class=\"free\" href=\"" + std::string(kFilesPrefix) + "free/" + name + query + "\">" + name +
@@ -374,17 +384,8 @@ void StandInService::HandleCbox(const httplib::Request& req, httplib::Response& 
 
 void StandInService::HandlePackageFile(const httplib::Request& req, httplib::Response& res)
 {
-    auto fields = QueryFields(req, res);
-    if (!fields)
+    if (!CodeHolderFields(req, res))
         return;
-    auto id = KnownClient(*fields, res);
-    if (!id)
-        return;
-    auto otc = fields->find("otc");
-    if (otc == fields->end() || !m_store.CheckOneTimeCode(*id, otc->second)) {
-        SetErrorPage(res, 403, "The one-time code is missing or no longer valid.");
-        return;
-    }
     auto shelf = req.matches[1] == "free" ? ContentLibrary::Shelf::Free : ContentLibrary::Shelf::Items;
     std::string name = req.matches[2];
     auto bytes = m_content.Get(shelf, name);

@@ -65,6 +65,10 @@ private:
     /// nothing with the error page already set.
     std::optional<std::string> KnownClient(const std::map<std::string, std::string>& fields,
                                            httplib::Response& res);
+    /// The query fields of a page request from a known client with its
+    /// current one-time code, or nothing with the error page already set.
+    std::optional<std::map<std::string, std::string>> CodeHolderFields(const httplib::Request& req,
+                                                                      httplib::Response& res);
 
     ServiceConfig m_config;
     ClientStore m_store;

@@ -213,10 +213,12 @@ size_t CheckDay(const fs::path& file)
                 EXPECT_LE(cy, band.yMax) << "item " << item->GetItemID() << " part " << key << " sits too low";
             }
         // Things held sit on their own side: the right hand is the viewer's left.
-        if (item->GetKind() == dress::kRHandF)
+        if (item->GetKind() == dress::kRHandF) {
             EXPECT_LT(cx, kCentreX) << "item " << item->GetItemID();
-        if (item->GetKind() == dress::kLHandF)
+        }
+        if (item->GetKind() == dress::kLHandF) {
             EXPECT_GT(cx, kCentreX) << "item " << item->GetItemID();
+        }
         ++checked;
     }
     // In the whole outfit, clothing is still seen where it was drawn (each

@@ -1,6 +1,7 @@
 // vantrelle-tool diary: the kept days of a data root as JSON. Reads only:
 // nothing in the data root is written.
 #include "ToolCommand.h"
+#include "ToolText.h"
 
 #include "collection/CFNKDiary.h"
 #include "collection/CFNKItemCache.h"
@@ -8,10 +9,6 @@
 
 #include <iostream>
 #include <sstream>
-
-namespace tool {
-std::string Cp932ToUtf8(const std::string& bytes);   // cmd_inspect.cpp
-}
 
 namespace {
 
@@ -23,17 +20,6 @@ int Usage()
 {
     std::cerr << "usage: vantrelle-tool diary " << kUsage << "\n";
     return 2;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
 }
 
 int Run(const tool::Args& args)
@@ -59,7 +45,7 @@ int Run(const tool::Args& args)
             std::ostringstream a, b;
             const bool hasA = day->CopyPictureA(a);
             const bool hasB = day->CopyPictureB(b);
-            o << ",\"id\":\"" << tool::JsonEscape(day->GetID()) << "\",\"messageHex\":\"" << Hex(day->GetMessage())
+            o << ",\"id\":\"" << tool::JsonEscape(day->GetID()) << "\",\"messageHex\":\"" << tool::Hex(day->GetMessage())
               << "\",\"message\":\"" << tool::JsonEscape(tool::Cp932ToUtf8(day->GetMessage())) << "\",\"items\":[";
             const auto ids = day->GetOutfit().ItemIds();
             for (size_t i = 0; i < ids.size(); ++i)

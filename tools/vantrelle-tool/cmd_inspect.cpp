@@ -1,48 +1,14 @@
 // vantrelle-tool inspect: a package or trade file as JSON, every field of
 // the container, its item records and image entries.
 #include "ToolCommand.h"
+#include "ToolText.h"
 
 #include "AtomicFile.h"
 #include "collection/PackageParser.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <iostream>
 #include <map>
 #include <sstream>
-
-namespace tool {
-
-/// Decodes CP932 bytes (the texts inside package, trade and day files) to
-/// UTF-8; a byte that does not decode becomes U+FFFD.
-std::string Cp932ToUtf8(const std::string& bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return bytes;
-    std::string out;
-    std::string in = bytes;
-    char* src = in.data();
-    size_t left = in.size();
-    char buffer[256];
-    while (left > 0) {
-        char* dst = buffer;
-        size_t room = sizeof buffer;
-        const size_t rc = iconv(cd, &src, &left, &dst, &room);
-        out.append(buffer, static_cast<size_t>(dst - buffer));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD";
-            ++src;
-            --left;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
-
-} // namespace tool
 
 namespace {
 
@@ -59,17 +25,6 @@ int Usage()
 }
 
 std::string Quoted(const std::string& s) { return "\"" + tool::JsonEscape(s) + "\""; }
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 template <typename T>
 std::string List(const std::vector<T>& values)
@@ -120,13 +75,13 @@ int Run(const tool::Args& args)
       << ",\"type\":" << c.type << ",\"classifiedType\":" << PackageParser::Classify(*bytes)
       << ",\"storedType\":" << c.storedType << ",\"id\":" << Quoted(c.id)
       << ",\"headerLength\":" << c.headerLength << ",\"bodyLength\":" << c.bodyLengthField
-      << ",\"headerVersion\":" << Quoted(c.headerVersion) << ",\"headerTextHex\":" << Quoted(Hex(c.headerText))
+      << ",\"headerVersion\":" << Quoted(c.headerVersion) << ",\"headerTextHex\":" << Quoted(tool::Hex(c.headerText))
       << ",\"headerText\":" << Quoted(tool::Cp932ToUtf8(c.headerText))
       << ",\"messageFlag\":" << ((c.headerVersion == kMessageHeaderVersion || c.hasTrailer) ? "true" : "false")
       << ",\"platformMarker\":" << Quoted(std::string(1, c.marker))
       << ",\"byteSwapped\":" << (c.swapped ? "true" : "false") << ",\"a\":" << c.a << ",\"e\":" << c.e;
     if (c.hasTrailer)
-        o << ",\"trailerHex\":" << Quoted(Hex(c.trailer)) << ",\"trailer\":" << Quoted(tool::Cp932ToUtf8(c.trailer));
+        o << ",\"trailerHex\":" << Quoted(tool::Hex(c.trailer)) << ",\"trailer\":" << Quoted(tool::Cp932ToUtf8(c.trailer));
     else
         o << ",\"trailerHex\":null,\"trailer\":null";
     o << ",\"referencedIds\":" << List(c.referencedIds) << ",\"items\":[";

@@ -12,13 +12,12 @@
 //   referenced=ID ... items of the character that the package does not carry
 //   message=TEXT      the trailer message of a trade package, UTF-8
 #include "ToolCommand.h"
+#include "ToolText.h"
 
 #include "AtomicFile.h"
 #include "collection/CFNKItemStore.h"
 #include "collection/PackageParser.h"
 #include "collection/PackageWriter.h"
-
-#include <iconv.h>
 
 #include <charconv>
 #include <filesystem>
@@ -50,26 +49,6 @@ int Fail(const std::string& what)
 {
     std::cerr << "make-package: " << what << "\n";
     return 1;
-}
-
-bool Utf8ToCp932(const std::string& text, std::string& out)
-{
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string in = text;
-    char* src = in.data();
-    size_t left = in.size();
-    std::string result(in.size() * 2 + 16, '\0');
-    char* dst = result.data();
-    size_t room = result.size();
-    const size_t rc = iconv(cd, &src, &left, &dst, &room);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1))
-        return false;
-    result.resize(result.size() - room);
-    out = std::move(result);
-    return true;
 }
 
 bool ParseInt(std::string_view text, int32_t& value)
@@ -232,7 +211,7 @@ int Run(const tool::Args& args)
     }
     if (m.hasHeader) {
         std::string cp932;
-        if (!Utf8ToCp932(m.header, cp932))
+        if (!tool::Utf8ToCp932(m.header, cp932))
             return Fail("the header is not UTF-8 text that CP932 can hold");
         if (cp932.find('\0') != std::string::npos || cp932.size() >= pkg::kMaxHeaderText)
             return Fail("the header is longer than " + std::to_string(pkg::kMaxHeaderText - 1) + " bytes in CP932");
@@ -242,7 +221,7 @@ int Run(const tool::Args& args)
     if (!m.message.empty()) {
         if (m.type != pkg::kTypeTrade)
             return Fail("only a trade package carries a message");
-        if (!Utf8ToCp932(m.message, spec.trailer))
+        if (!tool::Utf8ToCp932(m.message, spec.trailer))
             return Fail("the message is not UTF-8 text that CP932 can hold");
     }
     spec.referencedIds = m.referenced;

@@ -1,13 +1,12 @@
 // vantrelle-tool trade: writes the trade file of a kept day, optionally
 // with a new greeting. Reads the data root only.
 #include "ToolCommand.h"
+#include "ToolText.h"
 
 #include "AtomicFile.h"
 #include "collection/CFNKDiary.h"
 #include "collection/CFNKPackage.h"
 #include "collection/CollectionEnvironment.h"
-
-#include <iconv.h>
 
 #include <charconv>
 #include <iostream>
@@ -23,27 +22,6 @@ int Usage()
 {
     std::cerr << "usage: vantrelle-tool trade " << kUsage << "\n";
     return 2;
-}
-
-// User text is stored in trade files as CP932, as peers expect it.
-bool Utf8ToCp932(const std::string& text, std::string& out)
-{
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string in = text;
-    char* src = in.data();
-    size_t left = in.size();
-    std::string result(in.size() * 2 + 16, '\0');
-    char* dst = result.data();
-    size_t room = result.size();
-    const size_t rc = iconv(cd, &src, &left, &dst, &room);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1))
-        return false;
-    result.resize(result.size() - room);
-    out = result;
-    return true;
 }
 
 int Run(const tool::Args& args)
@@ -75,7 +53,7 @@ int Run(const tool::Args& args)
     CFNKCharacter character(*diary.GetDay(date));
     if (tool::HasFlag(args, "message")) {
         std::string message;
-        if (!Utf8ToCp932(tool::OptionValue(args, "message"), message)) {
+        if (!tool::Utf8ToCp932(tool::OptionValue(args, "message"), message)) {
             std::cerr << "trade: the message cannot be written in CP932\n";
             return 1;
         }
