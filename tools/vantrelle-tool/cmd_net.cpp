@@ -4,9 +4,8 @@
 // non-zero when the exchange failed.
 #include "ToolCommand.h"
 
-#include "BmpWriter.h"
+#include "CFNKMovieImageService.h"
 #include "MovieGuiApp.h"
-#include "MovieSnapshot.h"
 
 #include "CFNKNetworkService.h"
 #include "CFNKPlainEventLoop.h"
@@ -20,7 +19,6 @@
 #include "collection/CFNKOutfit.h"
 #include "collection/CollectionEnvironment.h"
 #include "collection/CollectionPaths.h"
-#include "collection/MovieComposer.h"
 #include "collection/StdFileService.h"
 #include "data/CFNKClientIdCodec.h"
 #include "data/CFNKClientIdFile.h"
@@ -74,53 +72,6 @@ bool ParseNumber(const std::string& text, int& out, int low, int high)
 }
 
 std::string Quoted(const std::string& s) { return "\"" + tool::JsonEscape(s) + "\""; }
-
-/// Day pictures for keeping a character: the outfit merged by the movie
-/// composer and drawn with the movie engine, as the desktop does.
-class SnapshotImageService : public CFNKImageService {
-public:
-    void ConvertThumbnail(std::istream& movie, std::ostream& out) override
-    {
-        std::string bytes((std::istreambuf_iterator<char>(movie)), std::istreambuf_iterator<char>());
-        WriteBmp(Render(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 96, 122), out);
-    }
-    void RenderDayPicture(CFNKOutfit& outfit, std::ostream& out) override
-    {
-        WriteBmp(Render(fnk::MovieComposer::ComposeDayPicture(outfit, false), 70, 80), out);
-    }
-    void RenderDayAnimation(CFNKOutfit& outfit, std::ostream& out) override
-    {
-        auto whole = fnk::swf::BmpWriter::Write32(Render(fnk::MovieComposer::ComposeDayPicture(outfit, false), 70, 80));
-        auto close = fnk::swf::BmpWriter::Write32(Render(fnk::MovieComposer::ComposeDayPicture(outfit, true), 70, 80));
-        auto le32 = [&out](uint32_t v) {
-            const char b[4] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24 & 0xFF)};
-            out.write(b, 4);
-        };
-        le32(static_cast<uint32_t>(whole.size()));
-        le32(static_cast<uint32_t>(close.size()));
-        out.write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size()));
-        out.write(reinterpret_cast<const char*>(close.data()), static_cast<std::streamsize>(close.size()));
-    }
-
-private:
-    static QImage Render(std::span<const uint8_t> movie, int w, int h)
-    {
-        std::string error;
-        QImage image = fnk::swf::MovieSnapshot::RenderFirstFrame(movie, QSize(w, h), &error);
-        if (image.isNull()) {
-            // A movie the engine cannot draw still gets a blank picture,
-            // so the day is kept all the same.
-            image = QImage(w, h, QImage::Format_ARGB32);
-            image.fill(Qt::white);
-        }
-        return image;
-    }
-    static void WriteBmp(const QImage& image, std::ostream& out)
-    {
-        auto bytes = fnk::swf::BmpWriter::Write32(image);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-};
 
 /// The progress window of the download, as lines on stderr.
 class TextProgressView : public fnk::net::INetworkProgressView {
@@ -248,7 +199,8 @@ public:
         const auto paths = CollectionPaths::FromDataRoot(root);
         CollectionEnvironment::SetPaths(paths);
         CollectionEnvironment::SetFileService(&m_files);
-        CollectionEnvironment::SetImageService(&m_images);
+        m_images = std::make_unique<fnk::swf::CFNKMovieImageService>(m_root / "diary" / "tmp");
+        CollectionEnvironment::SetImageService(m_images.get());
         CFNKEdition::Create(root / "fennock.const");
         CollectionEnvironment::SetMonthFilter([](int32_t key) { return CFNKEdition::Get().IsMonthInPeriod(key); });
         CFNKClientIdFile::Create(root / "client.ini");
@@ -298,7 +250,7 @@ public:
 private:
     fs::path m_root;
     StdFileService m_files;
-    SnapshotImageService m_images;
+    std::unique_ptr<fnk::swf::CFNKMovieImageService> m_images;
 };
 
 std::string StoredId()
