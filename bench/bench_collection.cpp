@@ -117,13 +117,13 @@ const fs::path& PackageFile()
         for (auto& image : data)
             for (auto& b : image)
                 b = static_cast<uint8_t>(random());
-        PackageSpec spec;
-        spec.id = "20030315";
+        PackagePlan plan;
+        plan.id = "20030315";
         for (int i = 0; i < kPackageItems; ++i)
-            spec.records.push_back(MakeRecord(100000 + i, i % 8, i * kImagesPerItem));
+            plan.records.push_back(MakeRecord(100000 + i, i % 8, i * kImagesPerItem));
         for (size_t n = 0; n < imageCount; ++n)
-            spec.images.push_back({1, static_cast<int32_t>(n), data[n]});
-        WriteBytes(p, PackageWriter::Write(spec));
+            plan.images.push_back({1, static_cast<int32_t>(n), data[n]});
+        WriteBytes(p, PackageWriter::Write(plan));
         return p;
     }();
     return path;

@@ -66,16 +66,16 @@ Scratch& TheScratch()
 
 void CheckRoundTrip(const PackageContents& c)
 {
-    PackageSpec spec;
-    spec.id = c.id;
-    spec.headerVersion = c.headerVersion;
-    spec.storedType = c.storedType;
-    spec.referencedIds = c.referencedIds;
-    spec.records = c.records;
-    spec.images = c.images;
-    spec.trailer = c.trailer;
-    spec.foreignByteOrder = c.swapped;
-    const auto again = PackageWriter::Write(spec);
+    PackagePlan plan;
+    plan.id = c.id;
+    plan.headerVersion = c.headerVersion;
+    plan.storedType = c.storedType;
+    plan.referencedIds = c.referencedIds;
+    plan.records = c.records;
+    plan.images = c.images;
+    plan.trailer = c.trailer;
+    plan.foreignByteOrder = c.swapped;
+    const auto again = PackageWriter::Write(plan);
     const PackageContents d = PackageParser::Parse(again);
     Check(d.id == c.id);
     Check(d.storedType == c.storedType);

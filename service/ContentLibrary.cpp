@@ -12,7 +12,7 @@
 namespace service {
 
 namespace fs = std::filesystem;
-using fnk::package::PackageSpec;
+using fnk::package::PackagePlan;
 using fnk::package::PackageWriter;
 
 namespace {
@@ -62,7 +62,7 @@ const std::vector<uint8_t>& PlainMovie()
 }
 
 /// Adds an item with one part whose images are the plain movie.
-void AddItem(PackageSpec& spec, int32_t id, int32_t category, int32_t kind)
+void AddItem(PackagePlan& plan, int32_t id, int32_t category, int32_t kind)
 {
     fnk::package::ItemRecord record;
     record.id = id;
@@ -72,9 +72,9 @@ void AddItem(PackageSpec& spec, int32_t id, int32_t category, int32_t kind)
     record.slot = kind;
     record.baseImage = id * 100;
     record.parts.push_back({category == 9 ? 1 : 0, id * 100 + 1, {}});
-    spec.records.push_back(record);
+    plan.records.push_back(record);
     for (int32_t image : {id * 100, id * 100 + 1})
-        spec.images.push_back({1, image, std::span<const uint8_t>(PlainMovie())});
+        plan.images.push_back({1, image, std::span<const uint8_t>(PlainMovie())});
 }
 
 } // namespace
@@ -150,36 +150,36 @@ std::optional<std::vector<uint8_t>> ContentLibrary::Get(Shelf shelf, const std::
 
 std::vector<uint8_t> ContentLibrary::MakeDailyPackage(int date)
 {
-    PackageSpec spec;
+    PackagePlan plan;
     char id[16];
     std::snprintf(id, sizeof id, "%08d", date);
-    spec.id = id;
-    spec.headerVersion = fnk::package::kMessageHeaderVersion;
-    spec.headerText = std::string("Fennock ") + id;
-    spec.storedType = fnk::package::kTypeCharacter;
-    AddItem(spec, 10001, 9, 100); // the body
-    return PackageWriter::Write(spec);
+    plan.id = id;
+    plan.headerVersion = fnk::package::kMessageHeaderVersion;
+    plan.headerText = std::string("Fennock ") + id;
+    plan.storedType = fnk::package::kTypeCharacter;
+    AddItem(plan, 10001, 9, 100); // the body
+    return PackageWriter::Write(plan);
 }
 
 std::vector<uint8_t> ContentLibrary::MakeFreePackage(int number)
 {
-    PackageSpec spec;
-    spec.id = fnk::package::kFreeId;
-    spec.headerVersion = fnk::package::kMessageHeaderVersion;
-    spec.headerText = "Free Fennock " + std::to_string(number);
-    spec.storedType = fnk::package::kTypeCharacter; // the Free ID makes it a Free package
-    AddItem(spec, 10001, 9, 100);
-    return PackageWriter::Write(spec);
+    PackagePlan plan;
+    plan.id = fnk::package::kFreeId;
+    plan.headerVersion = fnk::package::kMessageHeaderVersion;
+    plan.headerText = "Free Fennock " + std::to_string(number);
+    plan.storedType = fnk::package::kTypeCharacter; // the Free ID makes it a Free package
+    AddItem(plan, 10001, 9, 100);
+    return PackageWriter::Write(plan);
 }
 
 std::vector<uint8_t> ContentLibrary::MakeItemPackage(int number)
 {
-    PackageSpec spec;
-    spec.id = fnk::package::kFreeId;
-    spec.headerText = "Items " + std::to_string(number);
-    spec.storedType = fnk::package::kTypeItems;
-    AddItem(spec, 26000 + number, 0, 260);
-    return PackageWriter::Write(spec);
+    PackagePlan plan;
+    plan.id = fnk::package::kFreeId;
+    plan.headerText = "Items " + std::to_string(number);
+    plan.storedType = fnk::package::kTypeItems;
+    AddItem(plan, 26000 + number, 0, 260);
+    return PackageWriter::Write(plan);
 }
 
 } // namespace service

@@ -388,17 +388,17 @@ uint16_t SwfWriter::DefineJpeg(const std::vector<uint8_t>& imageBytes, const std
     return id;
 }
 
-uint16_t SwfWriter::DefineEditText(const EditTextSpec& spec)
+uint16_t SwfWriter::DefineEditText(const EditTextPlan& plan)
 {
     uint16_t id = NextId();
     ByteWriter w;
     w.U16LE(id);
     {
         SwfBitWriter bits(w);
-        bits.WriteRect(spec.bounds);
+        bits.WriteRect(plan.bounds);
         bits.Flag(true);             // has text
-        bits.Flag(spec.wordWrap);
-        bits.Flag(spec.multiline);
+        bits.Flag(plan.wordWrap);
+        bits.Flag(plan.multiline);
         bits.Flag(false);            // password
         bits.Flag(true);             // read only
         bits.Flag(true);             // has colour
@@ -408,22 +408,22 @@ uint16_t SwfWriter::DefineEditText(const EditTextSpec& spec)
         bits.Flag(false);            // auto size
         bits.Flag(true);             // has layout
         bits.Flag(true);             // no select
-        bits.Flag(spec.border);
+        bits.Flag(plan.border);
         bits.Flag(false);            // was static
         bits.Flag(false);            // HTML
         bits.Flag(false);            // use outlines
         bits.Flush();
     }
     w.U16LE(0);
-    w.U16LE(spec.heightTwips);
-    WriteRgba(w, spec.color, true);
-    w.U8(spec.align);
+    w.U16LE(plan.heightTwips);
+    WriteRgba(w, plan.color, true);
+    w.U8(plan.align);
     w.U16LE(0);  // left margin
     w.U16LE(0);  // right margin
     w.U16LE(0);  // indent
     w.U16LE(0);  // leading
     w.U8(0);  // variable name ""
-    w.Text(spec.text);
+    w.Text(plan.text);
     w.U8(0);
     SwfTimelineWriter::AppendTag(m_definitions, uint16_t(TagCode::DefineEditText), w.Data(), true);
     return id;

@@ -24,7 +24,7 @@
 namespace fnk::swf {
 
 /// What DefineEditText needs for a simple read-only text field.
-struct EditTextSpec {
+struct EditTextPlan {
     Rect bounds;
     std::string text;        ///< UTF-8
     uint16_t heightTwips = 240;
@@ -53,7 +53,7 @@ public:
     /// when alpha bytes (width × height) are given.
     uint16_t DefineJpeg(const std::vector<uint8_t>& imageBytes,
                         const std::optional<std::vector<uint8_t>>& alpha = std::nullopt);
-    uint16_t DefineEditText(const EditTextSpec& spec);
+    uint16_t DefineEditText(const EditTextPlan& plan);
     uint16_t DefineSprite(const SwfTimelineWriter& timeline);
     /// Any definition tag with its character id written first.
     uint16_t DefineRaw(uint16_t code, const std::vector<uint8_t>& bodyAfterId);

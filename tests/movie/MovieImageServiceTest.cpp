@@ -112,14 +112,14 @@ protected:
     void InstallItem(const std::vector<uint8_t>& image)
     {
         m_image = image;
-        fnk::package::PackageSpec spec;
-        spec.storedType = fnk::package::kTypeItems;
+        fnk::package::PackagePlan plan;
+        plan.storedType = fnk::package::kTypeItems;
         auto record = MakeRecord(70, 0, 400, 400, {1});
-        spec.records = {record};
-        spec.images.push_back({5, record.baseImage, m_image});
-        spec.images.push_back({5, record.parts[0].mainImage, m_image});
+        plan.records = {record};
+        plan.images.push_back({5, record.baseImage, m_image});
+        plan.images.push_back({5, record.parts[0].mainImage, m_image});
         CFNKPackage package;
-        package.ReadBytes(fnk::package::PackageWriter::Write(spec));
+        package.ReadBytes(fnk::package::PackageWriter::Write(plan));
         m_outfit.AddItem(GetItem(70));
     }
 

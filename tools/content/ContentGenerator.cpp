@@ -83,18 +83,18 @@ std::vector<uint8_t> ContentGenerator::Package(const std::string& id, int32_t st
                                                const std::string& utf8Greeting,
                                                const std::vector<int32_t>& itemIds) const
 {
-    fnk::package::PackageSpec spec;
-    spec.id = id;
-    spec.headerVersion = fnk::package::kMessageHeaderVersion;
-    spec.headerText = Greetings::ToCp932(utf8Greeting);
-    spec.storedType = storedType;
+    fnk::package::PackagePlan plan;
+    plan.id = id;
+    plan.headerVersion = fnk::package::kMessageHeaderVersion;
+    plan.headerText = Greetings::ToCp932(utf8Greeting);
+    plan.storedType = storedType;
     for (int32_t itemId : itemIds) {
         const GeneratedItem& item = m_wardrobe.Get(itemId);
-        spec.records.push_back(item.record);
+        plan.records.push_back(item.record);
         for (const auto& image : item.images)
-            spec.images.push_back({kMovieImageKind, image.number, image.movie});
+            plan.images.push_back({kMovieImageKind, image.number, image.movie});
     }
-    return fnk::package::PackageWriter::Write(spec);
+    return fnk::package::PackageWriter::Write(plan);
 }
 
 std::vector<uint8_t> ContentGenerator::FailureMovie() const
@@ -121,7 +121,7 @@ std::vector<uint8_t> ContentGenerator::FailureMovie() const
     zed.Stroke({{0, 0}, {10, 0}, {0, 12}, {10, 12}}, MonthColour(8), 2.2);
     const uint16_t zedId = w.DefineShape(zed.Build());
 
-    EditTextSpec text;
+    EditTextPlan text;
     text.bounds = {8 * 20, 178 * 20, 262 * 20, 318 * 20};
     text.text = "ごめんね、Fennock を\nよびだせなかったよ。\nまたあとできてね。";
     text.heightTwips = 12 * 20;

@@ -193,21 +193,21 @@ int Run(const tool::Args& args)
     if (!ReadManifest(manifestPath, m, error))
         return Fail(error);
 
-    pkg::PackageSpec spec;
+    pkg::PackagePlan plan;
     // A Free package is stored as a character package with the Free ID;
     // an item package carries the Free ID too.
     if (m.type == pkg::kTypeFree || m.type == pkg::kTypeItems) {
         if (!m.id.empty() && m.id != pkg::kFreeId)
             return Fail("a Free or item package has the ID " + std::string(pkg::kFreeId));
-        spec.id = pkg::kFreeId;
-        spec.storedType = m.type == pkg::kTypeFree ? pkg::kTypeCharacter : pkg::kTypeItems;
+        plan.id = pkg::kFreeId;
+        plan.storedType = m.type == pkg::kTypeFree ? pkg::kTypeCharacter : pkg::kTypeItems;
     } else {
         if (m.id.size() != pkg::kIdSize)
             return Fail("a character or trade package needs an ID of 8 characters");
         if (m.type == pkg::kTypeCharacter && m.id == pkg::kFreeId)
             return Fail("the ID " + std::string(pkg::kFreeId) + " would make a Free package (use type=1)");
-        spec.id = m.id;
-        spec.storedType = m.type;
+        plan.id = m.id;
+        plan.storedType = m.type;
     }
     if (m.hasHeader) {
         std::string cp932;
@@ -215,16 +215,16 @@ int Run(const tool::Args& args)
             return Fail("the header is not UTF-8 text that CP932 can hold");
         if (cp932.find('\0') != std::string::npos || cp932.size() >= pkg::kMaxHeaderText)
             return Fail("the header is longer than " + std::to_string(pkg::kMaxHeaderText - 1) + " bytes in CP932");
-        spec.headerVersion = pkg::kMessageHeaderVersion;
-        spec.headerText = cp932;
+        plan.headerVersion = pkg::kMessageHeaderVersion;
+        plan.headerText = cp932;
     }
     if (!m.message.empty()) {
         if (m.type != pkg::kTypeTrade)
             return Fail("only a trade package carries a message");
-        if (!tool::Utf8ToCp932(m.message, spec.trailer))
+        if (!tool::Utf8ToCp932(m.message, plan.trailer))
             return Fail("the message is not UTF-8 text that CP932 can hold");
     }
-    spec.referencedIds = m.referenced;
+    plan.referencedIds = m.referenced;
 
     // Items and their images; an image number names one picture in the
     // whole package.
@@ -258,25 +258,25 @@ int Run(const tool::Args& args)
             }
             imageOrder.push_back(number);
         }
-        spec.records.push_back(std::move(record));
+        plan.records.push_back(std::move(record));
     }
     if ((m.type == pkg::kTypeCharacter || m.type == pkg::kTypeFree || m.type == pkg::kTypeTrade) && !hasBody &&
         m.referenced.empty())
         return Fail("a character needs a body item (category 9)");
     if (m.type == pkg::kTypeItems && hasBody)
         return Fail("an item package is for the closet and carries no body (category 9)");
-    if (spec.records.empty() && m.referenced.empty())
+    if (plan.records.empty() && m.referenced.empty())
         return Fail("no items");
     for (int32_t number : imageOrder) {
         const auto& image = images.at(number);
-        spec.images.push_back({image.kind, number, image.data});
+        plan.images.push_back({image.kind, number, image.data});
     }
 
-    const std::vector<uint8_t> file = pkg::PackageWriter::Write(spec);
+    const std::vector<uint8_t> file = pkg::PackageWriter::Write(plan);
     // What the program will read: the package must parse to what went in.
     try {
         const pkg::PackageContents back = pkg::PackageParser::Parse(file);
-        if (back.type != m.type || back.records != spec.records || back.images.size() != spec.images.size())
+        if (back.type != m.type || back.records != plan.records || back.images.size() != plan.images.size())
             return Fail("the package does not read back as written");
     } catch (const pkg::PackageError& e) {
         return Fail(std::string("the package does not read back: ") + e.what());
@@ -284,8 +284,8 @@ int Run(const tool::Args& args)
     if (!fnk::WriteFileAtomically(out, file, &error))
         return Fail(error);
     std::cout << "{\"out\": \"" << tool::JsonEscape(out) << "\", \"type\": " << m.type << ", \"id\": \""
-              << tool::JsonEscape(spec.id) << "\", \"items\": " << spec.records.size()
-              << ", \"referenced\": " << spec.referencedIds.size() << ", \"images\": " << spec.images.size()
+              << tool::JsonEscape(plan.id) << "\", \"items\": " << plan.records.size()
+              << ", \"referenced\": " << plan.referencedIds.size() << ", \"images\": " << plan.images.size()
               << ", \"bytes\": " << file.size() << "}\n";
     return 0;
 }

@@ -222,20 +222,20 @@ void CFNKPackage::WriteTrade(CFNKCharacter& character, std::ostream& out)
     const int32_t bodyId = body->GetItemID();
     clone->RemoveItem(bodyId);
 
-    PackageSpec spec;
-    spec.id = character.GetID();
-    spec.headerVersion = kMessageHeaderVersion;
-    spec.headerText = "0";
-    spec.storedType = kTypeTrade;
-    spec.referencedIds = {bodyId};
-    spec.trailer = character.GetMessage();
+    PackagePlan plan;
+    plan.id = character.GetID();
+    plan.headerVersion = kMessageHeaderVersion;
+    plan.headerText = "0";
+    plan.storedType = kTypeTrade;
+    plan.referencedIds = {bodyId};
+    plan.trailer = character.GetMessage();
 
     // Every image file is read before a byte is written, so a missing file
     // leaves no half-written trade file.
     std::vector<std::vector<uint8_t>> files;
     std::vector<std::string> paths;
     for (const CFNKItem* item : clone->GetItems()) {
-        spec.records.push_back(CFNKItemStore::ToRecord(*item));
+        plan.records.push_back(CFNKItemStore::ToRecord(*item));
         if (const CFNKItemPart* base = item->GetBasePart(); base && base->GetMainImage())
             paths.push_back(base->GetMainImage()->GetPath());
         for (const auto& part : item->Parts()) {
@@ -247,9 +247,9 @@ void CFNKPackage::WriteTrade(CFNKCharacter& character, std::ostream& out)
     }
     files.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
-        spec.images.push_back(LoadImageFile(paths[i], files[i]));
+        plan.images.push_back(LoadImageFile(paths[i], files[i]));
 
-    const std::vector<uint8_t> bytes = PackageWriter::Write(spec);
+    const std::vector<uint8_t> bytes = PackageWriter::Write(plan);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out)

@@ -69,43 +69,43 @@ void PackageWriter::AppendImageEntry(std::vector<uint8_t>& out, const ImageEntry
     out.insert(out.end(), image.data.begin(), image.data.end());
 }
 
-std::vector<uint8_t> PackageWriter::Write(const PackageSpec& spec)
+std::vector<uint8_t> PackageWriter::Write(const PackagePlan& plan)
 {
-    const bool swap = spec.foreignByteOrder;
+    const bool swap = plan.foreignByteOrder;
     std::vector<uint8_t> body;
     size_t recordBytes = 0;
-    for (const auto& r : spec.records)
+    for (const auto& r : plan.records)
         recordBytes += r.ByteSize();
     size_t imageBytes = 0;
-    for (const auto& image : spec.images)
+    for (const auto& image : plan.images)
         imageBytes += kImageHeadSize + image.data.size();
     const auto a = static_cast<int32_t>(kBodyHeadSize + recordBytes);
     const auto e = static_cast<int32_t>(a + imageBytes);
 
     body.push_back(swap ? '0' : static_cast<uint8_t>(kNativeMarker));
-    AppendI32(body, spec.storedType, swap);
+    AppendI32(body, plan.storedType, swap);
     AppendI32(body, a, swap);
     AppendI32(body, e, swap);
-    AppendI32(body, static_cast<int32_t>(spec.referencedIds.size()), swap);
-    for (int32_t id : spec.referencedIds)
+    AppendI32(body, static_cast<int32_t>(plan.referencedIds.size()), swap);
+    for (int32_t id : plan.referencedIds)
         AppendI32(body, id, swap);
-    AppendI32(body, static_cast<int32_t>(spec.records.size()), swap);
-    for (const auto& r : spec.records)
+    AppendI32(body, static_cast<int32_t>(plan.records.size()), swap);
+    for (const auto& r : plan.records)
         AppendItemRecord(body, r, swap);
-    for (const auto& image : spec.images)
+    for (const auto& image : plan.images)
         AppendImageEntry(body, image, swap);
-    if (spec.storedType == kTypeTrade) {
-        AppendI32(body, static_cast<int32_t>(spec.trailer.size()), swap);
-        body.insert(body.end(), spec.trailer.begin(), spec.trailer.end());
+    if (plan.storedType == kTypeTrade) {
+        AppendI32(body, static_cast<int32_t>(plan.trailer.size()), swap);
+        body.insert(body.end(), plan.trailer.begin(), plan.trailer.end());
     }
 
-    bool fill = spec.storedType != kTypeTrade;
-    if (spec.bodyLength == PackageSpec::BodyLength::Fill)
+    bool fill = plan.storedType != kTypeTrade;
+    if (plan.bodyLength == PackagePlan::BodyLength::Fill)
         fill = true;
-    else if (spec.bodyLength == PackageSpec::BodyLength::Zero)
+    else if (plan.bodyLength == PackagePlan::BodyLength::Zero)
         fill = false;
     std::vector<uint8_t> file =
-        WriteContainerHead(spec.id, spec.headerVersion, spec.headerText, body.size(), fill);
+        WriteContainerHead(plan.id, plan.headerVersion, plan.headerText, body.size(), fill);
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }

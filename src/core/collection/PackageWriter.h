@@ -13,7 +13,7 @@ namespace fnk::package {
 
 /// What goes into a package. The body length is filled in for types 0 to
 /// 2 and left "000000000" for trade files, as the program writes them.
-struct PackageSpec {
+struct PackagePlan {
     std::string id = "00000000";              ///< at most 8 bytes are written
     std::string headerVersion = "00";         ///< "01": the header text is a message
     std::string headerText = "0";             ///< at most 401 bytes, NUL-terminated in the block
@@ -32,7 +32,7 @@ struct PackageSpec {
 class PackageWriter {
 public:
     /// The complete file.
-    static std::vector<uint8_t> Write(const PackageSpec& spec);
+    static std::vector<uint8_t> Write(const PackagePlan& plan);
 
     /// The 442-byte header block followed by the 10-byte body length field.
     static std::vector<uint8_t> WriteContainerHead(const std::string& id, const std::string& headerVersion,

@@ -172,13 +172,13 @@ protected:
     /// Installs items through a package of type 2, as the program does.
     void Install(const std::vector<fnk::package::ItemRecord>& records)
     {
-        fnk::package::PackageSpec spec;
-        spec.storedType = fnk::package::kTypeItems;
-        spec.records = records;
+        fnk::package::PackagePlan plan;
+        plan.storedType = fnk::package::kTypeItems;
+        plan.records = records;
         for (const auto& r : records)
-            bank.AddFor(r, spec.images);
+            bank.AddFor(r, plan.images);
         CFNKPackage package;
-        package.ReadBytes(fnk::package::PackageWriter::Write(spec));
+        package.ReadBytes(fnk::package::PackageWriter::Write(plan));
     }
 
     TempDir root;

@@ -18,22 +18,22 @@ class PackageTest : public DataRootTest {
 protected:
     /// A package with two items (one with two parts and an extra image),
     /// one referenced ID and all their images.
-    PackageSpec TwoItemSpec(int32_t type, const std::string& id = "20030315")
+    PackagePlan TwoItemPlan(int32_t type, const std::string& id = "20030315")
     {
-        PackageSpec spec;
-        spec.id = id;
-        spec.storedType = type;
-        spec.headerVersion = "01";
-        spec.headerText = "hello";
-        spec.referencedIds = {900};
+        PackagePlan plan;
+        plan.id = id;
+        plan.storedType = type;
+        plan.headerVersion = "01";
+        plan.headerText = "hello";
+        plan.referencedIds = {900};
         auto shirt = MakeRecord(501, 2, 230, 230, {1, 6});
         shirt.parts[1].extraImages = {50199};
-        spec.records = {shirt, MakeRecord(502, 9, 100, 100, {1, 2, 3})};
-        for (const auto& r : spec.records)
-            bank.AddFor(r, spec.images);
+        plan.records = {shirt, MakeRecord(502, 9, 100, 100, {1, 2, 3})};
+        for (const auto& r : plan.records)
+            bank.AddFor(r, plan.images);
         if (type == kTypeTrade)
-            spec.trailer = "greeting";
-        return spec;
+            plan.trailer = "greeting";
+        return plan;
     }
 
     size_t ItemFolderCount() const
@@ -68,9 +68,9 @@ TEST_F(PackageTest, ClassifiesAndReadsEveryType)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id + " stored " + std::to_string(row.stored) + (row.foreign ? " foreign" : ""));
-        auto spec = TwoItemSpec(row.stored, row.id);
-        spec.foreignByteOrder = row.foreign;
-        const std::string path = WriteFile(PackageWriter::Write(spec));
+        auto plan = TwoItemPlan(row.stored, row.id);
+        plan.foreignByteOrder = row.foreign;
+        const std::string path = WriteFile(PackageWriter::Write(plan));
         EXPECT_EQ(CFNKPackage::CheckType(path), row.classified);
         CFNKPackage package;
         package.Read(path);
@@ -87,17 +87,17 @@ TEST_F(PackageTest, UnpacksNativeFilesWhateverTheWritersByteOrder)
 {
     for (bool foreign : {false, true}) {
         SCOPED_TRACE(foreign ? "foreign" : "native");
-        auto spec = TwoItemSpec(kTypeCharacter);
-        spec.foreignByteOrder = foreign;
+        auto plan = TwoItemPlan(kTypeCharacter);
+        plan.foreignByteOrder = foreign;
         CFNKPackage package;
-        package.ReadBytes(PackageWriter::Write(spec));
+        package.ReadBytes(PackageWriter::Write(plan));
         CFNKItemStore store(paths.itemsFolder);
-        for (const auto& r : spec.records) {
+        for (const auto& r : plan.records) {
             std::vector<uint8_t> expected;
             PackageWriter::AppendItemRecord(expected, r);
             EXPECT_EQ(ReadAll(store.ItemFilePath(r.id)), expected);
         }
-        for (const auto& image : spec.images) {
+        for (const auto& image : plan.images) {
             const int32_t owner = image.number / 100;
             std::vector<uint8_t> expected;
             PackageWriter::AppendImageEntry(expected, image);
@@ -109,18 +109,18 @@ TEST_F(PackageTest, UnpacksNativeFilesWhateverTheWritersByteOrder)
 
 TEST_F(PackageTest, ImageGoesToTheFirstRecordThatUsesIt)
 {
-    PackageSpec spec;
-    spec.storedType = kTypeItems;
+    PackagePlan plan;
+    plan.storedType = kTypeItems;
     auto a = MakeRecord(11, 1, 400, 400);
     auto b = MakeRecord(12, 1, 390, 390);
     b.parts[0].extraImages = {a.parts[0].mainImage};   // shared with item 11
-    spec.records = {a, b};
-    bank.AddFor(a, spec.images);
-    bank.AddFor(MakeRecord(12, 1, 390, 390), spec.images);
+    plan.records = {a, b};
+    bank.AddFor(a, plan.images);
+    bank.AddFor(MakeRecord(12, 1, 390, 390), plan.images);
     std::vector<uint8_t> orphanMovie = MarkerMovie(9);
-    spec.images.push_back({5, 777, orphanMovie});   // no record uses it
+    plan.images.push_back({5, 777, orphanMovie});   // no record uses it
     CFNKPackage package;
-    package.ReadBytes(PackageWriter::Write(spec));
+    package.ReadBytes(PackageWriter::Write(plan));
     CFNKItemStore store(paths.itemsFolder);
     EXPECT_TRUE(std::filesystem::exists(store.ImagePath(11, a.parts[0].mainImage)));
     EXPECT_FALSE(std::filesystem::exists(store.ImagePath(12, a.parts[0].mainImage)));
@@ -132,10 +132,10 @@ TEST_F(PackageTest, ImageGoesToTheFirstRecordThatUsesIt)
 TEST_F(PackageTest, TradeTrailerWithAndWithoutMessage)
 {
     for (const std::string message : {"", "\x82\xa0\x82\xa2 see you"}) {
-        auto spec = TwoItemSpec(kTypeTrade);
-        spec.headerVersion = "00";
-        spec.trailer = message;
-        const auto bytes = PackageWriter::Write(spec);
+        auto plan = TwoItemPlan(kTypeTrade);
+        plan.headerVersion = "00";
+        plan.trailer = message;
+        const auto bytes = PackageWriter::Write(plan);
         // The trade writer leaves the body length unfilled.
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + kBodyLengthOffset), "000000000");
         CFNKPackage package;
@@ -147,9 +147,9 @@ TEST_F(PackageTest, TradeTrailerWithAndWithoutMessage)
 
 TEST_F(PackageTest, EmptyPackageGivesNoItemsAndNoFiles)
 {
-    PackageSpec spec;
-    spec.storedType = kTypeItems;
-    const auto bytes = PackageWriter::Write(spec);
+    PackagePlan plan;
+    plan.storedType = kTypeItems;
+    const auto bytes = PackageWriter::Write(plan);
     const auto contents = PackageParser::Parse(bytes);
     EXPECT_EQ(contents.a, contents.e);
     CFNKPackage package;
@@ -161,7 +161,7 @@ TEST_F(PackageTest, EmptyPackageGivesNoItemsAndNoFiles)
 
 TEST_F(PackageTest, HeaderTextWithoutTerminatorEndsWithTheBlock)
 {
-    auto bytes = PackageWriter::Write(TwoItemSpec(kTypeCharacter));
+    auto bytes = PackageWriter::Write(TwoItemPlan(kTypeCharacter));
     std::memset(bytes.data() + kHeaderTextOffset, 'x', kHeaderBlockSize - kHeaderTextOffset);
     CFNKPackage package;
     package.ReadBytes(bytes);
@@ -171,7 +171,7 @@ TEST_F(PackageTest, HeaderTextWithoutTerminatorEndsWithTheBlock)
 TEST_F(PackageTest, EveryTruncationIsRejectedBeforeAnythingIsWritten)
 {
     for (int32_t type : {kTypeCharacter, kTypeTrade}) {
-        const auto bytes = PackageWriter::Write(TwoItemSpec(type));
+        const auto bytes = PackageWriter::Write(TwoItemPlan(type));
         for (size_t size = 0; size < bytes.size(); ++size) {
             CFNKPackage package;
             std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(size));
@@ -187,7 +187,7 @@ TEST_F(PackageTest, EveryTruncationIsRejectedBeforeAnythingIsWritten)
 
 TEST_F(PackageTest, ImpossibleFieldsAreRejectedWithBoundedMemory)
 {
-    const auto good = PackageWriter::Write(TwoItemSpec(kTypeCharacter));
+    const auto good = PackageWriter::Write(TwoItemPlan(kTypeCharacter));
     const size_t k = kBodyOffset + 13;                // referenced count
     const size_t n = k + 4 + 4;                       // record count after one ID
     const size_t parts = n + 4 + 7 * 4;               // first record's part count
@@ -225,13 +225,13 @@ TEST_F(PackageTest, ImpossibleFieldsAreRejectedWithBoundedMemory)
 TEST_F(PackageTest, LengthFieldMustMatchForDatedFreeAndItemPackages)
 {
     for (int32_t type : {kTypeCharacter, kTypeFree, kTypeItems}) {
-        auto bytes = PackageWriter::Write(TwoItemSpec(type));
+        auto bytes = PackageWriter::Write(TwoItemPlan(type));
         bytes.push_back(0);   // one byte more than H + D + 22
         CFNKPackage package;
         EXPECT_THROW(package.ReadBytes(bytes), PackageError) << type;
     }
     // A trade file is not length-checked: extra bytes after the trailer pass.
-    auto trade = PackageWriter::Write(TwoItemSpec(kTypeTrade));
+    auto trade = PackageWriter::Write(TwoItemPlan(kTypeTrade));
     trade.push_back(0);
     CFNKPackage package;
     EXPECT_NO_THROW(package.ReadBytes(trade));
@@ -249,10 +249,10 @@ TEST_F(PackageTest, MakeCharacterAndItemSet)
 {
     // The referenced item must already be installed.
     Install({MakeRecord(900, 3, 400, 400)});
-    auto spec = TwoItemSpec(kTypeCharacter);
-    spec.headerVersion = "00";
+    auto plan = TwoItemPlan(kTypeCharacter);
+    plan.headerVersion = "00";
     CFNKPackage package;
-    package.ReadBytes(PackageWriter::Write(spec));
+    package.ReadBytes(PackageWriter::Write(plan));
     images.calls.clear();
     CFNKCharacter character;
     package.MakeCharacter(character);
@@ -266,13 +266,13 @@ TEST_F(PackageTest, MakeCharacterAndItemSet)
     EXPECT_TRUE(std::filesystem::exists(store.ThumbnailPath(501)));
     EXPECT_EQ(package.MakeItemSet(), nullptr);
 
-    auto itemSpec = TwoItemSpec(kTypeItems);
-    itemSpec.referencedIds.clear();
-    itemSpec.records[0].order = 50;
-    itemSpec.records[1].order = 10;
+    auto itemPlan = TwoItemPlan(kTypeItems);
+    itemPlan.referencedIds.clear();
+    itemPlan.records[0].order = 50;
+    itemPlan.records[1].order = 10;
     CFNKItemCache::Instance().Clear();
     CFNKPackage items;
-    items.ReadBytes(PackageWriter::Write(itemSpec));
+    items.ReadBytes(PackageWriter::Write(itemPlan));
     auto set = items.MakeItemSet();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->GetType(), kTypeItems);

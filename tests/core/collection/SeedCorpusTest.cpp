@@ -24,20 +24,20 @@ std::vector<Seed> MakeSeeds()
 {
     static ImageBank bank;
     auto dressed = [](int32_t type, const std::string& id) {
-        PackageSpec spec;
-        spec.id = id;
-        spec.storedType = type;
-        spec.headerVersion = "01";
-        spec.headerText = "\x82\xa8\x82\xcd\x82\xe6\x82\xa4";   // a greeting in CP932
-        spec.referencedIds = {1001};
+        PackagePlan plan;
+        plan.id = id;
+        plan.storedType = type;
+        plan.headerVersion = "01";
+        plan.headerText = "\x82\xa8\x82\xcd\x82\xe6\x82\xa4";   // a greeting in CP932
+        plan.referencedIds = {1001};
         auto shirt = MakeRecord(2001, 2, 230, 230, {1, 6, 9});
         shirt.parts[2].extraImages = {200199};
-        spec.records = {shirt, MakeRecord(2002, 5, 190, 190, {1, 2})};
-        for (const auto& r : spec.records)
-            bank.AddFor(r, spec.images);
+        plan.records = {shirt, MakeRecord(2002, 5, 190, 190, {1, 2})};
+        for (const auto& r : plan.records)
+            bank.AddFor(r, plan.images);
         if (type == kTypeTrade)
-            spec.trailer = "\x82\xdc\x82\xbd\x82\xcb";
-        return spec;
+            plan.trailer = "\x82\xdc\x82\xbd\x82\xcb";
+        return plan;
     };
     std::vector<Seed> seeds;
     seeds.push_back({"character.fnk", PackageWriter::Write(dressed(kTypeCharacter, "20030315")), true});
@@ -50,7 +50,7 @@ std::vector<Seed> MakeSeeds()
     auto swapped = dressed(kTypeCharacter, "20030317");
     swapped.foreignByteOrder = true;
     seeds.push_back({"swapped.fnk", PackageWriter::Write(swapped), true});
-    PackageSpec empty;
+    PackagePlan empty;
     empty.storedType = kTypeItems;
     seeds.push_back({"empty-items.fnk", PackageWriter::Write(empty), true});
     auto truncated = seeds[0].bytes;

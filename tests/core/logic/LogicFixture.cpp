@@ -35,14 +35,14 @@ void CollectionWindow::OnFillItems(const std::vector<CFNKItem*>& items)
 std::vector<uint8_t> MakePackage(const PackageOptions& options)
 {
     using namespace fnk::package;
-    PackageSpec spec;
-    spec.id = options.id;
-    spec.storedType = options.storedType;
+    PackagePlan plan;
+    plan.id = options.id;
+    plan.storedType = options.storedType;
     if (!options.message.empty()) {
-        spec.headerVersion = "01";
-        spec.headerText = options.message;
+        plan.headerVersion = "01";
+        plan.headerText = options.message;
         if (options.storedType == kTypeTrade)
-            spec.trailer = options.message;
+            plan.trailer = options.message;
     }
     auto addItem = [&](int32_t id, int32_t category, int32_t kind) {
         ItemRecord record;
@@ -53,14 +53,14 @@ std::vector<uint8_t> MakePackage(const PackageOptions& options)
         record.slot = kind;
         record.baseImage = id;
         record.parts.push_back(PartRecord{1, id, {}});
-        spec.records.push_back(record);
-        spec.images.push_back(ImageEntry{0, id, std::span<const uint8_t>(ImageBytes())});
+        plan.records.push_back(record);
+        plan.images.push_back(ImageEntry{0, id, std::span<const uint8_t>(ImageBytes())});
     };
     if (options.withBody)
         addItem(kBodyId, 9, 100);
     for (int32_t id : options.clothing)
         addItem(id, options.clothingCategory, KindOf(id));
-    return PackageWriter::Write(spec);
+    return PackageWriter::Write(plan);
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
