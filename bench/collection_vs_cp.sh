@@ -15,6 +15,7 @@ scratch=${2:-$build}
 reps=${3:-9}
 bench="$build/bin/bench_collection"
 [ -x "$bench" ] || { echo "no $bench: build the bench_collection target first" >&2; exit 2; }
+command -v jq >/dev/null || { echo "jq is needed to read the benchmark's JSON: apt-get install jq" >&2; exit 2; }
 mkdir -p "$scratch"
 
 json=$(mktemp)
