@@ -293,6 +293,12 @@ struct EdgeCase {
     std::function<void(LogicWorld&)> check;
 };
 
+// Test names carry the case's name, not a dump of its bytes.
+void PrintTo(const EdgeCase& edge, std::ostream* os)
+{
+    *os << edge.name;
+}
+
 class ExchangerEdgeTest : public LogicWorld, public ::testing::WithParamInterface<EdgeCase> {
 public:
     void TestBody() override {}
