@@ -32,20 +32,40 @@ QTransform ToQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.
 
 QColor ToColor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
 
-/// Composition modes for the blend modes QPainter can do directly.
-std::optional<QPainter::CompositionMode> BlendToComposition(uint8_t mode)
+/// How a display object with a blend mode is put onto what lies below it.
+/// The reference player draws the other modes (multiply, screen, lighten,
+/// darken, difference, invert, alpha, erase, overlay, hard light) as normal
+/// objects, so they are drawn unblended here too.
+enum class Blend { Normal, Layer, Add, Subtract };
+
+Blend BlendOf(uint8_t mode)
 {
     switch (mode) {
-    case 3: return QPainter::CompositionMode_Multiply;
-    case 4: return QPainter::CompositionMode_Screen;
-    case 5: return QPainter::CompositionMode_Lighten;
-    case 6: return QPainter::CompositionMode_Darken;
-    case 7: return QPainter::CompositionMode_Difference;
-    case 8: return QPainter::CompositionMode_Plus;
-    case 12: return QPainter::CompositionMode_DestinationOut;
-    case 13: return QPainter::CompositionMode_Overlay;
-    case 14: return QPainter::CompositionMode_HardLight;
-    default: return std::nullopt;
+    case 2: return Blend::Layer;
+    case 8: return Blend::Add;
+    case 9: return Blend::Subtract;
+    default: return Blend::Normal;
+    }
+}
+
+/// Subtracts a premultiplied layer from the image under it: each colour
+/// channel goes down by the layer's, never below zero; alpha stays.
+void SubtractLayer(QImage& under, const QImage& layer)
+{
+    const int h = std::min(under.height(), layer.height());
+    const int w = std::min(under.width(), layer.width());
+    for (int y = 0; y < h; ++y) {
+        // Written through the const scan line so the image is not detached
+        // from the painter drawing into it.
+        auto* d = reinterpret_cast<QRgb*>(const_cast<uchar*>(under.constScanLine(y)));
+        const auto* s = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (qAlpha(s[x]) == 0)
+                continue;
+            const int a = qAlpha(d[x]);
+            d[x] = qRgba(std::max(0, qRed(d[x]) - qRed(s[x])), std::max(0, qGreen(d[x]) - qGreen(s[x])),
+                         std::max(0, qBlue(d[x]) - qBlue(s[x])), a);
+        }
     }
 }
 
@@ -226,21 +246,29 @@ private:
             return;
         const Matrix m = obj.matrix.Then(parent);
         const ColorTransform cx = parentCx.Compose(obj.colorTransform);
-        if (!maskMode) {
-            if (auto mode = BlendToComposition(obj.blendMode)) {
-                QImage layer = NewLayer();
-                {
-                    QPainter lp(&layer);
-                    Prepare(lp);
-                    DrawCharacter(lp, obj, m, cx, nesting, false);
-                }
-                p.save();
-                p.resetTransform();
-                p.setCompositionMode(*mode);
-                p.drawImage(0, 0, layer);
-                p.restore();
+        const Blend blend = maskMode ? Blend::Normal : BlendOf(obj.blendMode);
+        if (blend != Blend::Normal) {
+            QImage layer = NewLayer();
+            if (layer.isNull())
+                return;
+            {
+                QPainter lp(&layer);
+                Prepare(lp);
+                DrawCharacter(lp, obj, m, cx, nesting, false);
+            }
+            if (blend == Blend::Subtract) {
+                if (p.device() && p.device()->devType() == QInternal::Image)
+                    SubtractLayer(*static_cast<QImage*>(p.device()), layer);
                 return;
             }
+            p.save();
+            p.resetTransform();
+            p.setOpacity(1);
+            p.setCompositionMode(blend == Blend::Add ? QPainter::CompositionMode_Plus
+                                                     : QPainter::CompositionMode_SourceOver);
+            p.drawImage(0, 0, layer);
+            p.restore();
+            return;
         }
         DrawCharacter(p, obj, m, cx, nesting, maskMode);
     }
@@ -354,6 +382,9 @@ private:
             if (stops.isEmpty())
                 return QBrush(ToColor(cx.Apply({0, 0, 0, 255})));  // a gradient without stops draws black
             g.setStops(stops);
+            // Colours and alpha blend between stops each on its own, not
+            // premultiplied: a stop fading to transparent black darkens.
+            g.setInterpolationMode(QGradient::ComponentInterpolation);
             g.setSpread(f.gradient.spread == 1 ? QGradient::ReflectSpread
                         : f.gradient.spread == 2 ? QGradient::RepeatSpread
                                                  : QGradient::PadSpread);
