@@ -246,6 +246,10 @@ private:
             return;
         const Matrix m = obj.matrix.Then(parent);
         const ColorTransform cx = parentCx.Compose(obj.colorTransform);
+        // Blend modes past hard light (14) are undefined; the reference
+        // player leaves such objects out.
+        if (!maskMode && obj.blendMode > 14)
+            return;
         const Blend blend = maskMode ? Blend::Normal : BlendOf(obj.blendMode);
         if (blend != Blend::Normal) {
             QImage layer = NewLayer();
