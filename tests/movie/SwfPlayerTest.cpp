@@ -233,3 +233,60 @@ TEST(SwfPlayer, SpritesThatRebuildThemselvesAtEveryLevelFinishTheirFrame)
 }
 
 } // namespace
+
+namespace {
+
+/// A PlaceObject3 body: the character at the depth with an empty matrix
+/// and the given blend mode.
+std::vector<uint8_t> PlaceWithBlend(uint16_t depth, uint16_t characterId, uint8_t blendMode)
+{
+    return {0x06, 0x02, uint8_t(depth), uint8_t(depth >> 8), uint8_t(characterId), uint8_t(characterId >> 8), 0x00,
+            blendMode};
+}
+
+TEST(SwfRenderer, BlendModesAddAndSubtractOthersDrawNormalUndefinedOnesNot)
+{
+    struct Row {
+        const char* what;
+        uint8_t mode;
+        QRgb expected;
+    } rows[] = {
+        {"normal", 1, qRgb(50, 150, 20)},
+        {"add", 8, qRgb(250, 250, 70)},
+        {"subtract", 9, qRgb(150, 0, 30)},
+        {"multiply, drawn normal", 3, qRgb(50, 150, 20)},
+        {"undefined, left out", 15, qRgb(200, 100, 50)},
+    };
+    for (const Row& row : rows) {
+        SwfWriter w(8, {0, 400, 0, 400}, 12);
+        const uint16_t under = Square(w, {200, 100, 50, 255});
+        const uint16_t over = Square(w, {50, 150, 20, 255});
+        w.Timeline().Place(1, under);
+        w.Timeline().RawTag(70, PlaceWithBlend(2, over, row.mode));
+        w.Timeline().ShowFrame();
+        const QImage img = MovieSnapshot::RenderFirstFrame(w.Finish(false), QSize(20, 20));
+        ASSERT_FALSE(img.isNull()) << row.what;
+        EXPECT_EQ(img.pixel(10, 10), row.expected) << row.what;
+    }
+}
+
+TEST(SwfRenderer, GradientsFadingToTransparentBlackDarkenHalfway)
+{
+    SwfWriter w(8, {0, 400, 0, 400}, 12);
+    w.SetBackgroundColor({255, 255, 255, 255});
+    SwfShapeBuilder b;
+    FillStyle fill;
+    fill.kind = uint8_t(FillKind::LinearGradient);
+    fill.gradient.stops = {{0, {0, 0, 0, 0}}, {255, {255, 255, 255, 255}}};
+    fill.matrix = Matrix::Scale(400 / 32768.0, 400 / 32768.0).Then(Matrix::Translate(200, 200));
+    b.Rectangle({0, 400, 0, 400}, b.AddFill(fill), 0);
+    w.Timeline().Place(1, w.DefineShape(b.Build()));
+    w.Timeline().ShowFrame();
+    const QImage img = MovieSnapshot::RenderFirstFrame(w.Finish(false), QSize(20, 20));
+    ASSERT_FALSE(img.isNull());
+    // Halfway the colour is mid grey at half alpha: over white, three
+    // quarters of white rather than white.
+    EXPECT_NEAR(qRed(img.pixel(10, 10)), 191, 12);
+}
+
+} // namespace
