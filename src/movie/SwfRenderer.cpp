@@ -339,6 +339,9 @@ private:
         for (int y = 0; y < out.height(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
             for (int x = 0; x < out.width(); ++x) {
+                // Fully transparent pixels stay so, whatever alpha is added.
+                if (qAlpha(row[x]) == 0)
+                    continue;
                 Rgba c = cx.Apply({uint8_t(qRed(row[x])), uint8_t(qGreen(row[x])), uint8_t(qBlue(row[x])),
                                    uint8_t(qAlpha(row[x]))});
                 row[x] = qRgba(c.r, c.g, c.b, c.a);

@@ -289,4 +289,30 @@ TEST(SwfRenderer, GradientsFadingToTransparentBlackDarkenHalfway)
     EXPECT_NEAR(qRed(img.pixel(10, 10)), 191, 12);
 }
 
+TEST(SwfRenderer, AddedAlphaLeavesFullyTransparentBitmapPixelsOut)
+{
+    SwfWriter w(8, {0, 400, 0, 400}, 12);
+    w.SetBackgroundColor({255, 255, 255, 255});
+    QImage bitmap(20, 20, QImage::Format_ARGB32);
+    bitmap.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            bitmap.setPixel(x, y, qRgba(255, 0, 0, 128));
+    const uint16_t id = w.DefineBitmap(bitmap);
+    Placement p;
+    p.depth = 1;
+    p.characterId = id;
+    p.matrix = Matrix::Scale(20, 20);  // a bitmap pixel is a twip
+    ColorTransform cx;
+    cx.aAdd = 80;
+    p.colorTransform = cx;
+    w.Timeline().Place(p);
+    w.Timeline().ShowFrame();
+    const QImage img = MovieSnapshot::RenderFirstFrame(w.Finish(false), QSize(20, 20));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(4, 10), qRgb(255, 255, 255));
+    // The half-transparent red gains the added alpha.
+    EXPECT_LT(qGreen(img.pixel(15, 10)), 100);
+}
+
 } // namespace
