@@ -32,11 +32,13 @@ QTransform ToQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.
 
 QColor ToColor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
 
-/// How a display object with a blend mode is put onto what lies below it.
-/// The reference player draws the other modes (multiply, screen, lighten,
-/// darken, difference, invert, alpha, erase, overlay, hard light) as normal
-/// objects, so they are drawn unblended here too.
-enum class Blend { Normal, Layer, Add, Subtract };
+/// How a display object with a blend mode is put onto what lies below it:
+/// drawn alone into a transparent layer, then composited with the mode.
+/// Add and subtract have no exact QPainter mode (subtract is done by hand);
+/// the others map onto QPainter's composition modes. Alpha and erase act
+/// only inside a parent drawn as a layer, which is not done yet: they are
+/// drawn as normal objects, as is invert.
+enum class Blend { Normal, Layer, Add, Subtract, Composition };
 
 Blend BlendOf(uint8_t mode)
 {
@@ -44,7 +46,23 @@ Blend BlendOf(uint8_t mode)
     case 2: return Blend::Layer;
     case 8: return Blend::Add;
     case 9: return Blend::Subtract;
+    case 3: case 4: case 5: case 6: case 7: case 13: case 14: return Blend::Composition;
     default: return Blend::Normal;
+    }
+}
+
+QPainter::CompositionMode CompositionOf(uint8_t mode)
+{
+    switch (mode) {
+    case 3: return QPainter::CompositionMode_Multiply;
+    case 4: return QPainter::CompositionMode_Screen;
+    case 5: return QPainter::CompositionMode_Lighten;
+    case 6: return QPainter::CompositionMode_Darken;
+    case 7: return QPainter::CompositionMode_Difference;
+    case 8: return QPainter::CompositionMode_Plus;
+    case 13: return QPainter::CompositionMode_Overlay;
+    case 14: return QPainter::CompositionMode_HardLight;
+    default: return QPainter::CompositionMode_SourceOver;
     }
 }
 
@@ -268,8 +286,7 @@ private:
             p.save();
             p.resetTransform();
             p.setOpacity(1);
-            p.setCompositionMode(blend == Blend::Add ? QPainter::CompositionMode_Plus
-                                                     : QPainter::CompositionMode_SourceOver);
+            p.setCompositionMode(CompositionOf(obj.blendMode));
             p.drawImage(0, 0, layer);
             p.restore();
             return;

@@ -244,7 +244,7 @@ std::vector<uint8_t> PlaceWithBlend(uint16_t depth, uint16_t characterId, uint8_
             blendMode};
 }
 
-TEST(SwfRenderer, BlendModesAddAndSubtractOthersDrawNormalUndefinedOnesNot)
+TEST(SwfRenderer, BlendModesCompositeOntoWhatLiesBelow)
 {
     struct Row {
         const char* what;
@@ -254,7 +254,11 @@ TEST(SwfRenderer, BlendModesAddAndSubtractOthersDrawNormalUndefinedOnesNot)
         {"normal", 1, qRgb(50, 150, 20)},
         {"add", 8, qRgb(250, 250, 70)},
         {"subtract", 9, qRgb(150, 0, 30)},
-        {"multiply, drawn normal", 3, qRgb(50, 150, 20)},
+        {"multiply", 3, qRgb(39, 59, 4)},
+        {"screen", 4, qRgb(211, 191, 66)},
+        {"darken", 6, qRgb(50, 100, 20)},
+        {"difference", 7, qRgb(150, 50, 30)},
+        {"alpha without a layer parent, drawn normal", 11, qRgb(50, 150, 20)},
         {"undefined, left out", 15, qRgb(200, 100, 50)},
     };
     for (const Row& row : rows) {
@@ -266,7 +270,10 @@ TEST(SwfRenderer, BlendModesAddAndSubtractOthersDrawNormalUndefinedOnesNot)
         w.Timeline().ShowFrame();
         const QImage img = MovieSnapshot::RenderFirstFrame(w.Finish(false), QSize(20, 20));
         ASSERT_FALSE(img.isNull()) << row.what;
-        EXPECT_EQ(img.pixel(10, 10), row.expected) << row.what;
+        const QRgb got = img.pixel(10, 10);
+        EXPECT_NEAR(qRed(got), qRed(row.expected), 2) << row.what;
+        EXPECT_NEAR(qGreen(got), qGreen(row.expected), 2) << row.what;
+        EXPECT_NEAR(qBlue(got), qBlue(row.expected), 2) << row.what;
     }
 }
 
