@@ -1,0 +1,9 @@
+#pragma once
+// The once-only tear-down of the process-wide objects, in the order that
+// lets each one still use those it depends on: the controller and the
+// calendar exchanger first, then the collection (which writes its indexes),
+// the clock, the settings, client and edition files, and last the
+// collection library's environment and item cache. Safe to call when some
+// of them were never created, and more than once.
+
+void DestroyProcessObjects();
