@@ -14,6 +14,27 @@ namespace fnk::swf {
 
 namespace {
 
+/// The glyph outlines of a font's offset table: glyph i lies from
+/// tableStart + offsets[i] to the next glyph's start, the last one to end.
+/// A glyph whose range falls outside the body is an empty outline.
+template <typename Offset>
+void ReadGlyphs(std::span<const uint8_t> body, size_t tableStart, const std::vector<Offset>& offsets, size_t end,
+                std::vector<QPainterPath>& glyphs)
+{
+    const size_t n = offsets.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t a = tableStart + offsets[i];
+        const size_t b = i + 1 < n ? tableStart + offsets[i + 1] : end;
+        if (a > body.size() || b > body.size() || b < a) {
+            glyphs.emplace_back();
+            continue;
+        }
+        ShapeGeometry geo = ShapeGeometry::Build(SwfShapeParser::ParseGlyph(body.subspan(a, b - a)));
+        glyphs.push_back(geo.layers.empty() || geo.layers[0].fills.empty() ? QPainterPath()
+                                                                           : geo.layers[0].fills[0].path);
+    }
+}
+
 Rgba ReadRgb(ByteReader& r, bool alpha)
 {
     Rgba c;
@@ -338,18 +359,7 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
             offs.push_back(r.U16LE());
         if (!r.Ok())
             throw SwfParseError("font offset table cut short", tag.bodyOffset + r.FailOffset());
-        for (size_t i = 0; i < n; ++i) {
-            size_t a = tableStart + offs[i];
-            size_t b = i + 1 < n ? tableStart + offs[i + 1] : body.size();
-            if (a > body.size() || b > body.size() || b < a) {
-                f.glyphs.emplace_back();
-                continue;
-            }
-            Shape g = SwfShapeParser::ParseGlyph(body.subspan(a, b - a));
-            ShapeGeometry geo = ShapeGeometry::Build(g);
-            f.glyphs.push_back(geo.layers.empty() || geo.layers[0].fills.empty() ? QPainterPath()
-                                                                                   : geo.layers[0].fills[0].path);
-        }
+        ReadGlyphs(body, tableStart, offs, body.size(), f.glyphs);
         AddCharacter(id, std::move(f));
         break;
     }
@@ -376,18 +386,7 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         if (!r.Ok())
             throw SwfParseError("font tables cut short", tag.bodyOffset + r.FailOffset());
         size_t codeStart = tableStart + codeOffset;
-        for (size_t i = 0; i < n; ++i) {
-            size_t a = tableStart + offs[i];
-            size_t b = i + 1 < n ? tableStart + offs[i + 1] : codeStart;
-            if (a > body.size() || b > body.size() || b < a) {
-                f.glyphs.emplace_back();
-                continue;
-            }
-            Shape g = SwfShapeParser::ParseGlyph(body.subspan(a, b - a));
-            ShapeGeometry geo = ShapeGeometry::Build(g);
-            f.glyphs.push_back(geo.layers.empty() || geo.layers[0].fills.empty() ? QPainterPath()
-                                                                                   : geo.layers[0].fills[0].path);
-        }
+        ReadGlyphs(body, tableStart, offs, codeStart, f.glyphs);
         if (n > 0 && codeStart < body.size() && r.Seek(codeStart)) {
             for (size_t i = 0; i < n && r.Ok(); ++i)
                 f.codes.push_back(wideCodes ? r.U16LE() : r.U8());
