@@ -2,40 +2,18 @@
 #include "SwfShapeBuilder.h"
 #include "SwfWriter.h"
 #include "TempDir.h"
+#include "ToolRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 using namespace fnk::swf;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
-
-Result RunTool(const std::string& args)
-{
-    Result r;
-    const std::string command = std::string(VANTRELLE_TOOL_PATH) + " " + args + " 2>/dev/null";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        r.out.append(buffer, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 /// A 200 x 100 movie on white: a red left half, a labelled second frame.
 std::string WriteMovie(const TempDir& dir)
@@ -66,7 +44,7 @@ TEST(MovieToolCommands, RenderDrawsTheRequestedFrameAtTheRequestedSize)
     };
     for (const Row& row : {Row{"", qRgb(255, 0, 0)}, Row{"--frame 2", qRgb(255, 255, 255)}, Row{"--frame 9", qRgb(255, 255, 255)}}) {
         SCOPED_TRACE(row.frame);
-        ASSERT_EQ(RunTool("render " + movie + " --size 40x40 " + row.frame + " --out " + png).exitCode, 0);
+        ASSERT_EQ(RunToolLine("render " + movie + " --size 40x40 " + row.frame + " --out " + png).exitCode, 0);
         const QImage img(QString::fromStdString(png));
         ASSERT_EQ(img.size(), QSize(40, 40));
         EXPECT_EQ(img.pixel(10, 20), row.left);
@@ -78,7 +56,7 @@ TEST(MovieToolCommands, RenderDrawsTheRequestedFrameAtTheRequestedSize)
 TEST(MovieToolCommands, MovieInfoDescribesHeaderCharactersAndFrames)
 {
     TempDir dir;
-    const Result r = RunTool("movie-info " + WriteMovie(dir));
+    const ToolRun r = RunToolLine("movie-info " + WriteMovie(dir));
     ASSERT_EQ(r.exitCode, 0);
     for (const char* part : {"\"signature\":\"CWS\"", "\"version\":6", "\"width\":200", "\"height\":100",
                              "\"frameCount\":2", "\"background\":\"#ffffff\"", "{\"id\":1,\"kind\":\"shape\"}",
@@ -103,7 +81,7 @@ TEST(MovieToolCommands, BadArgumentsAndBadMoviesAreRefused)
                            Row{"render " + junk + " --size 10x10 --out " + png, 1},
                            Row{"movie-info", 2}, Row{"movie-info " + junk, 1},
                            Row{"movie-info " + (dir.Path() / "none.swf").string(), 1}}) {
-        EXPECT_EQ(RunTool(row.args).exitCode, row.exitCode) << row.args;
+        EXPECT_EQ(RunToolLine(row.args).exitCode, row.exitCode) << row.args;
     }
     EXPECT_FALSE(std::filesystem::exists(png));
 }

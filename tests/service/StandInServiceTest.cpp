@@ -4,6 +4,7 @@
 #include "ContentLibrary.h"
 #include "StandInService.h"
 #include "TempDir.h"
+#include "ToolRunner.h"
 
 #include "collection/PackageFormat.h"
 #include "collection/PackageParser.h"
@@ -35,28 +36,6 @@ using service::StandInService;
 
 constexpr int kToday = 20261212; // the real date the service and the program both see
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-/// Runs vantrelle-tool with args (each already shell-safe) and captures stdout.
-ToolRun Tool(const std::string& args)
-{
-    ToolRun run;
-    const std::string command = std::string(VANTRELLE_TOOL_PATH) + " " + args + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 /// The text of "key":"text" or "key":value in a one-line JSON object.
 std::string Field(const std::string& json, const std::string& key)
 {
@@ -80,7 +59,7 @@ fs::path LayOutDataRoot(const fs::path& home, bool primary, int port)
     const fs::path share = fs::path(VANTRELLE_BINARY_DIR) / "share" / "vantrelle";
     const fs::path root = home / "fennock";
     if (fs::is_directory(share / "content")) {
-        const ToolRun laid = Tool("install-data --data-home '" + home.string() + "' --share-dir '" + share.string() +
+        const ToolRun laid = RunToolLine("install-data --data-home '" + home.string() + "' --share-dir '" + share.string() +
                                   "' --edition " + (primary ? "primary" : "partner"));
         EXPECT_EQ(laid.exitCode, 0) << laid.out;
     }
@@ -151,7 +130,7 @@ TEST_F(ServiceTest, TheWholeRoadForBothEditions)
                                  " --timeout-ms 5000";
 
         // Registration: a new identity is stored in client.ini.
-        ToolRun reg = Tool("net register --sex 2 --age 3 --area 13" + data);
+        ToolRun reg = RunToolLine("net register --sex 2 --age 3 --area 13" + data);
         ASSERT_EQ(reg.exitCode, 0) << reg.out;
         const std::string stored = Field(reg.out, "clientId");
         ASSERT_EQ(stored.size(), 10u) << reg.out;
@@ -159,9 +138,9 @@ TEST_F(ServiceTest, TheWholeRoadForBothEditions)
         ASSERT_TRUE(answers.has_value());
         EXPECT_EQ(answers->answers[0], 2);
         EXPECT_EQ(answers->appId, primary ? 1 : 2);
-        EXPECT_EQ(Tool("net register" + data).exitCode, 1) << "a registered client modifies instead";
+        EXPECT_EQ(RunToolLine("net register" + data).exitCode, 1) << "a registered client modifies instead";
 
-        ToolRun mod = Tool("net modify --sex 1 --area 40" + data);
+        ToolRun mod = RunToolLine("net modify --sex 1 --area 40" + data);
         ASSERT_EQ(mod.exitCode, 0) << mod.out;
         answers = m_service->Store().FindClient(stored);
         ASSERT_TRUE(answers.has_value());
@@ -171,18 +150,18 @@ TEST_F(ServiceTest, TheWholeRoadForBothEditions)
         // The day's package, downloaded and kept in the diary.
         const int programToday =
             ProgramClock::MapIntoPeriod({kToday / 10000, kToday / 100 % 100, kToday % 100}, primary).Number();
-        ToolRun dl = Tool("net download --keep" + data);
+        ToolRun dl = RunToolLine("net download --keep" + data);
         ASSERT_EQ(dl.exitCode, 0) << dl.out;
         EXPECT_EQ(Field(dl.out, "packageDate"), std::to_string(programToday));
         EXPECT_EQ(Field(dl.out, "progress"), "25");
         EXPECT_EQ(Field(dl.out, "kept"), "true");
-        ToolRun diary = Tool("diary --data '" + root.string() + "'");
+        ToolRun diary = RunToolLine("diary --data '" + root.string() + "'");
         ASSERT_EQ(diary.exitCode, 0);
         EXPECT_NE(diary.out.find("\"date\":" + std::to_string(programToday)), std::string::npos) << diary.out;
 
         // The kept day drawn as the calendar shows it: a PNG of the asked size.
         const fs::path png = m_dir.Path() / (primary ? "primary.png" : "partner.png");
-        ToolRun picture = Tool("picture --data '" + root.string() + "' --size 186x330 --out '" + png.string() + "'");
+        ToolRun picture = RunToolLine("picture --data '" + root.string() + "' --size 186x330 --out '" + png.string() + "'");
         ASSERT_EQ(picture.exitCode, 0) << picture.out;
         EXPECT_EQ(Field(picture.out, "date"), std::to_string(programToday));
         std::ifstream pngFile(png, std::ios::binary);
@@ -193,12 +172,12 @@ TEST_F(ServiceTest, TheWholeRoadForBothEditions)
         auto be32 = [&](size_t at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
         EXPECT_EQ(be32(16), 186);
         EXPECT_EQ(be32(20), 330);
-        EXPECT_EQ(Tool("picture --data '" + root.string() + "' --date 20020101 --out '" + png.string() + "'").exitCode,
+        EXPECT_EQ(RunToolLine("picture --data '" + root.string() + "' --date 20020101 --out '" + png.string() + "'").exitCode,
                   1)
             << "a day nobody kept cannot be drawn";
 
         // Completion: a one-time code and the DIVOROVARU ZAR page with it.
-        ToolRun done = Tool("net complete --months 200204,200205" + data);
+        ToolRun done = RunToolLine("net complete --months 200204,200205" + data);
         ASSERT_EQ(done.exitCode, 0) << done.out;
         const std::string page = Field(done.out, "page");
         const std::string prefix = "http://127.0.0.1:" + std::to_string(m_service->Port());
@@ -221,7 +200,7 @@ TEST_F(ServiceTest, TheWholeRoadForBothEditions)
         EXPECT_FALSE(contents.records.empty()) << "a Free Fennock carries its figure";
 
         // A new report makes the old code stale.
-        ASSERT_EQ(Tool("net complete" + data).exitCode, 0);
+        ASSERT_EQ(RunToolLine("net complete" + data).exitCode, 0);
         auto stale = m_client->Get(page.substr(prefix.size()));
         ASSERT_TRUE(stale);
         EXPECT_EQ(stale->status, 403);
@@ -234,17 +213,17 @@ TEST_F(ServiceTest, ExchangesFailCleanlyWhenTheServiceIsGone)
     const fs::path root = LayOutDataRoot(m_dir.Path() / "home", false, m_service->Port());
     const std::string data = " --data '" + root.string() + "' --today " + std::to_string(kToday) +
                              " --timeout-ms 2000";
-    ASSERT_EQ(Tool("net register" + data).exitCode, 0);
+    ASSERT_EQ(RunToolLine("net register" + data).exitCode, 0);
     m_service->Stop();
     for (const char* exchange : {"modify", "download", "complete"}) {
-        ToolRun run = Tool(std::string("net ") + exchange + data);
+        ToolRun run = RunToolLine(std::string("net ") + exchange + data);
         EXPECT_EQ(run.exitCode, 1) << exchange << ": " << run.out;
         EXPECT_NE(Field(run.out, "ok"), "true") << exchange;
     }
     EXPECT_FALSE(fs::exists(root / "diary" / "tmp" / "dl.fnk")) << "a failed download leaves no file";
     // Nothing is registered without an identity on record.
     const fs::path fresh = LayOutDataRoot(m_dir.Path() / "fresh", false, m_service->Port());
-    EXPECT_EQ(Tool("net complete --data '" + fresh.string() + "'").exitCode, 1);
+    EXPECT_EQ(RunToolLine("net complete --data '" + fresh.string() + "'").exitCode, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -437,7 +416,7 @@ TEST(NetCommand, BadUsageIsRefusedBeforeAnythingIsSent)
         std::string args = k.args;
         if (k.exitCode == 2 && args != "net" && args != "net fetch" && args != "net download")
             args += root;
-        const ToolRun run = Tool(args);
+        const ToolRun run = RunToolLine(args);
         EXPECT_EQ(run.exitCode, k.exitCode) << args;
         EXPECT_TRUE(run.out.empty()) << args << ": " << run.out;
     }

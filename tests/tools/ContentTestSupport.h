@@ -4,6 +4,7 @@
 // composed movies.
 
 #include "AtomicFile.h"
+#include "ToolRunner.h"
 #include "collection/CFNKItemCache.h"
 #include "collection/CollectionEnvironment.h"
 #include "collection/StdFileService.h"
@@ -130,37 +131,5 @@ private:
     StdFileService m_files;
 };
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-inline std::string ShellQuoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-/// Runs vantrelle-tool with the arguments; standard error is dropped.
-inline ToolRun RunTool(const std::vector<std::string>& args)
-{
-    std::string command = ShellQuoted(VANTRELLE_TOOL_PATH);
-    for (const auto& a : args)
-        command += " " + ShellQuoted(a);
-    command += " 2>/dev/null";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 } // namespace content_test

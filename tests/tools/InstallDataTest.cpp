@@ -191,18 +191,18 @@ TEST_F(InstallTest, TheToolLaysOutTheDataRootUnderTheDataHome)
 {
     const auto run = RunTool({"install-data", "--data-home", home.string(), "--share-dir", share.string(),
                               "--edition", "primary"});
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("\"installationCheck\": 0"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"failed\": []"), std::string::npos) << run.out;
     EXPECT_TRUE(CFNKEdition(paths.editionFile).IsPrimary());
     EXPECT_EQ(fnk::CheckInstallation(paths), fnk::kInstallationOk);
 
     const auto again = RunTool({"install-data", "--data-home", home.string(), "--share-dir", share.string()});
-    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.out.find("\"created\": []"), std::string::npos) << again.out;
 
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"install-data", "--edition", "gold"},
                                                 std::vector<std::string>{"install-data", "--data-home"},
                                                 std::vector<std::string>{"install-data", "extra"}})
-        EXPECT_EQ(RunTool(bad).status, 2) << bad.back();
+        EXPECT_EQ(RunTool(bad).exitCode, 2) << bad.back();
 }

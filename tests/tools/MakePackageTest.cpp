@@ -73,7 +73,7 @@ TEST_F(MakePackageTest, EveryTypeReadsBackWithItsItemsAndImages)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.manifest);
         const auto run = Make(c.manifest, c.body ? All() : clothingFolders);
-        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(run.exitCode, 0) << run.out;
         const auto made = LoadAll({out}).front()->contents;
         EXPECT_EQ(made.type, c.type);
         EXPECT_EQ(made.id, c.id);
@@ -143,8 +143,8 @@ TEST_F(MakePackageTest, UnusablePackagesAreRefusedAndNothingIsWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         fs::remove(out);
-        EXPECT_EQ(Make(c.manifest, c.folders).status, c.status);
+        EXPECT_EQ(Make(c.manifest, c.folders).exitCode, c.status);
         EXPECT_FALSE(fs::exists(out));
     }
-    EXPECT_EQ(RunTool({"make-package", "--out", out.string()}).status, 2);
+    EXPECT_EQ(RunTool({"make-package", "--out", out.string()}).exitCode, 2);
 }

@@ -32,6 +32,7 @@
 #include "logic/CFNKControllerObserver.h"
 #include "logic/ClockModeSource.h"
 #include "logic/DownloadRecord.h"
+#include "logic/ProcessTeardown.h"
 #include "logic/ProgramClock.h"
 #include "logic/WebPageOpener.h"
 
@@ -228,16 +229,7 @@ public:
             c->RemoveObserver(&listener);
         if (auto* m = CFNKCalenderMessanger::Find())
             m->RemoveObserver(&calendar);
-        CFNKController::Destroy();
-        CFNKCalenderMessanger::Destroy();
-        if (CFNKCollection::Exists())
-            CFNKCollection::Shutdown();
-        ProgramClock::Destroy();
-        CFNKSettings::Destroy();
-        CFNKClientIdFile::Destroy();
-        CFNKEdition::Destroy();
-        CollectionEnvironment::Reset();
-        CFNKItemCache::Instance().Clear();
+        DestroyProcessObjects();
     }
 
     fnk::net::CFNKPlainEventLoop loop;

@@ -1,46 +1,13 @@
 // The collection commands of vantrelle-tool, run as a user would.
 #include "CollectionTestSupport.h"
 
+#include "ToolRunner.h"
 #include "collection/CFNKCharacter.h"
 
-#include <cstdio>
-#include <sys/wait.h>
 
 using namespace testsupport;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
-
-std::string ShellQuoted(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-Result Tool(const std::vector<std::string>& args)
-{
-    std::string command = ShellQuoted(VANTRELLE_TOOL_PATH);
-    for (const auto& a : args)
-        command += " " + ShellQuoted(a);
-    command += " 2>/dev/null";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.out.append(buffer, n);
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 std::string Seed(const std::string& name)
 {
@@ -51,7 +18,7 @@ class ToolCommandsTest : public DataRootTest {};
 
 TEST_F(ToolCommandsTest, InspectShowsEveryFieldAndDecodesCp932)
 {
-    const auto trade = Tool({"inspect", Seed("trade.trd")});
+    const auto trade = RunTool({"inspect", Seed("trade.trd")});
     EXPECT_EQ(trade.exitCode, 0);
     for (const char* expected :
          {"\"type\":3", "\"storedType\":3", "\"id\":\"20030315\"", "\"headerVersion\":\"01\"",
@@ -60,30 +27,30 @@ TEST_F(ToolCommandsTest, InspectShowsEveryFieldAndDecodesCp932)
           "{\"number\":200199,\"kind\":5,", "\"owner\":2001}"})
         EXPECT_NE(trade.out.find(expected), std::string::npos) << expected << "\n" << trade.out;
 
-    const auto swapped = Tool({"inspect", Seed("swapped.fnk")});
+    const auto swapped = RunTool({"inspect", Seed("swapped.fnk")});
     EXPECT_NE(swapped.out.find("\"byteSwapped\":true"), std::string::npos);
     EXPECT_NE(swapped.out.find("\"id\":2002,\"category\":5"), std::string::npos);
 
-    const auto broken = Tool({"inspect", Seed("broken-overrun.fnk")});
+    const auto broken = RunTool({"inspect", Seed("broken-overrun.fnk")});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_EQ(broken.out.rfind("{\"error\":", 0), 0u) << broken.out;
-    EXPECT_EQ(Tool({"inspect"}).exitCode, 2);
-    EXPECT_EQ(Tool({"inspect", Seed("trade.trd"), "--bogus"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"inspect"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"inspect", Seed("trade.trd"), "--bogus"}).exitCode, 2);
 }
 
 TEST_F(ToolCommandsTest, UnpackWritesItemFoldersOrNothing)
 {
-    const auto bad = Tool({"unpack", Seed("broken-truncated.fnk"), "--items", paths.itemsFolder});
+    const auto bad = RunTool({"unpack", Seed("broken-truncated.fnk"), "--items", paths.itemsFolder});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(std::filesystem::is_empty(paths.itemsFolder));
 
-    const auto ok = Tool({"unpack", Seed("character.fnk"), "--items", paths.itemsFolder});
+    const auto ok = RunTool({"unpack", Seed("character.fnk"), "--items", paths.itemsFolder});
     EXPECT_EQ(ok.exitCode, 0) << ok.out;
     EXPECT_NE(ok.out.find("\"items\":[1001,2001,2002]"), std::string::npos) << ok.out;
     EXPECT_NE(ok.out.find("\"images\":8}"), std::string::npos) << ok.out;   // image files written
     EXPECT_TRUE(std::filesystem::exists(paths.itemsFolder + "2001/item"));
     EXPECT_TRUE(std::filesystem::exists(paths.itemsFolder + "2001/200199"));
-    EXPECT_EQ(Tool({"unpack", Seed("character.fnk")}).exitCode, 2);
+    EXPECT_EQ(RunTool({"unpack", Seed("character.fnk")}).exitCode, 2);
 }
 
 TEST_F(ToolCommandsTest, ComposeDiaryAndTradeOnADataRoot)
@@ -104,29 +71,29 @@ TEST_F(ToolCommandsTest, ComposeDiaryAndTradeOnADataRoot)
     const auto indexBefore = ReadAll(paths.diaryIndexFile);
 
     const auto swf = (root.Path() / "out.swf").string();
-    const auto composed = Tool({"compose", "--items", paths.itemsFolder, "--out", swf, "1", "70"});
+    const auto composed = RunTool({"compose", "--items", paths.itemsFolder, "--out", swf, "1", "70"});
     EXPECT_EQ(composed.exitCode, 0) << composed.out;
     fnk::SwfMovie movie;
     fnk::MovieComposer::ReadMovie(ReadAll(swf), movie);
     EXPECT_EQ(movie.header.frame.xMax - movie.header.frame.xMin, 186 * 20);
-    EXPECT_EQ(Tool({"compose", "--items", paths.itemsFolder, "--out", swf, "70"}).exitCode, 1);   // no body
-    EXPECT_EQ(Tool({"compose", "--items", paths.itemsFolder, "--out", swf, "x"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"compose", "--items", paths.itemsFolder, "--out", swf, "70"}).exitCode, 1);   // no body
+    EXPECT_EQ(RunTool({"compose", "--items", paths.itemsFolder, "--out", swf, "x"}).exitCode, 2);
 
-    const auto diary = Tool({"diary", "--data", root.Path().string()});
+    const auto diary = RunTool({"diary", "--data", root.Path().string()});
     EXPECT_EQ(diary.exitCode, 0);
     for (const char* expected : {"\"lastSerial\":10001", "\"date\":20030315", "\"serial\":10001",
                                  "\"message\":\"あ\"", "\"items\":[1,70]", "\"pictureA\":2", "\"pictureB\":3"})
         EXPECT_NE(diary.out.find(expected), std::string::npos) << expected << "\n" << diary.out;
 
     const auto trd = (root.Path() / "Fennock.trd").string();
-    const auto traded = Tool({"trade", "--data", root.Path().string(), "--date", "20030315", "--out", trd,
+    const auto traded = RunTool({"trade", "--data", root.Path().string(), "--date", "20030315", "--out", trd,
                               "--message", "またね"});
     EXPECT_EQ(traded.exitCode, 0) << traded.out;
-    const auto inspected = Tool({"inspect", trd});
+    const auto inspected = RunTool({"inspect", trd});
     EXPECT_NE(inspected.out.find("\"trailer\":\"またね\""), std::string::npos) << inspected.out;
     EXPECT_NE(inspected.out.find("\"referencedIds\":[1]"), std::string::npos);
-    EXPECT_EQ(Tool({"trade", "--data", root.Path().string(), "--date", "20030316", "--out", trd}).exitCode, 1);
-    EXPECT_EQ(Tool({"trade", "--data", root.Path().string(), "--date", "2003", "--out", trd}).exitCode, 2);
+    EXPECT_EQ(RunTool({"trade", "--data", root.Path().string(), "--date", "20030316", "--out", trd}).exitCode, 1);
+    EXPECT_EQ(RunTool({"trade", "--data", root.Path().string(), "--date", "2003", "--out", trd}).exitCode, 2);
     // Reading commands leave the data root as it was.
     EXPECT_EQ(ReadAll(paths.diaryIndexFile), indexBefore);
 }

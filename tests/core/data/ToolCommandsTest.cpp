@@ -1,34 +1,12 @@
 // Runs the built vantrelle-tool's client and paths commands.
 #include "TempDir.h"
+#include "ToolRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string out;
-};
-
-Result RunTool(const std::string& args)
-{
-    Result r;
-    const std::string command = std::string(VANTRELLE_TOOL_PATH) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 } // namespace
 
@@ -55,13 +33,13 @@ TEST(ToolClient, EncodeAndDecode)
         {"client", 2, ""},
     };
     for (const auto& row : rows) {
-        Result r = RunTool(row.args);
-        EXPECT_EQ(r.status, row.status) << row.args;
+        ToolRun r = RunToolLine(row.args);
+        EXPECT_EQ(r.exitCode, row.status) << row.args;
         EXPECT_EQ(r.out, row.out) << row.args;
     }
-    Result r = RunTool("client encode A1B2C3D4E5");
-    ASSERT_EQ(r.status, 0);
-    Result d = RunTool("client decode " + r.out.substr(0, 18));
+    ToolRun r = RunToolLine("client encode A1B2C3D4E5");
+    ASSERT_EQ(r.exitCode, 0);
+    ToolRun d = RunToolLine("client decode " + r.out.substr(0, 18));
     EXPECT_EQ(d.out, "{\"stored\": \"A1B2C3D4E5\", \"code\": 0}\n");
 }
 
@@ -70,8 +48,8 @@ TEST(ToolPaths, ListsPathsAndTheCheck)
     TempDir dir;
     std::filesystem::create_directories(dir.Path() / "share");
     std::ofstream(dir.Path() / "share" / "VantrelleRes.rcc") << "x";
-    Result r = RunTool("paths --data-home " + dir.Path().string() + " --share-dir " + (dir.Path() / "share").string());
-    ASSERT_EQ(r.status, 0);
+    ToolRun r = RunToolLine("paths --data-home " + dir.Path().string() + " --share-dir " + (dir.Path() / "share").string());
+    ASSERT_EQ(r.exitCode, 0);
     const std::string root = (dir.Path() / "fennock").string();
     EXPECT_NE(r.out.find("\"dataRoot\": \"" + root + "\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"libraryPaths\": [\"" + root + "/items/\", \"" + root + "/items/categoryindex\""),
@@ -80,6 +58,6 @@ TEST(ToolPaths, ListsPathsAndTheCheck)
     EXPECT_NE(r.out.find("{\"path\": \"" + (dir.Path() / "share" / "VantrelleRes.rcc").string()
                          + "\", \"exists\": true}"),
               std::string::npos);
-    EXPECT_EQ(RunTool("paths --data-home").status, 2);
-    EXPECT_EQ(RunTool("paths extra").status, 2);
+    EXPECT_EQ(RunToolLine("paths --data-home").exitCode, 2);
+    EXPECT_EQ(RunToolLine("paths extra").exitCode, 2);
 }

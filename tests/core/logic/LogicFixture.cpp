@@ -1,6 +1,7 @@
 #include "LogicFixture.h"
 
 #include "collection/CFNKItem.h"
+#include "logic/ProcessTeardown.h"
 
 #include <map>
 
@@ -127,16 +128,7 @@ void LogicWorld::TearDown()
     m_today.reset();
     m_closet.reset();
     m_diary.reset();
-    CFNKController::Destroy();
-    CFNKCalenderMessanger::Destroy();
-    if (CFNKCollection::Exists())
-        CFNKCollection::Shutdown();
-    ProgramClock::Destroy();
-    CFNKSettings::Destroy();
-    CFNKClientIdFile::Destroy();
-    CFNKEdition::Destroy();
-    CollectionEnvironment::Reset();
-    CFNKItemCache::Instance().Clear();
+    DestroyProcessObjects();
 }
 
 std::string LogicWorld::WritePackage(const std::string& name, const PackageOptions& options)
