@@ -101,7 +101,7 @@ void CFNKNetworkDlg::ShowFailure(int messageId)
 int CFNKNetworkDlg::NewClientExchange(const std::string& body)
 {
     CFNKHttpRequest request(RequestKind::NewClient, m_owner.EndpointUrl(RequestKind::NewClient), m_settings);
-    if (!request.IsOpen() || !request.Send(body))
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
     std::string answer;
     if (!request.ReadClientId(answer))
@@ -115,7 +115,9 @@ int CFNKNetworkDlg::ModifyClientExchange(const std::string& body)
 {
     CFNKHttpRequest request(RequestKind::ModifyClient, m_owner.EndpointUrl(RequestKind::ModifyClient),
                             m_settings);
-    if (!request.IsOpen() || !request.Send(body))
+    // The answer is not read, but an error status means the service did
+    // not take the answers.
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
     m_owner.Log("NMCR", {});
     return 1;
@@ -125,10 +127,11 @@ int CFNKNetworkDlg::CompleteCalendarExchange(const std::string& body)
 {
     CFNKHttpRequest request(RequestKind::CompleteCalendar,
                             m_owner.EndpointUrl(RequestKind::CompleteCalendar), m_settings);
-    if (!request.IsOpen() || !request.Send(body))
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
+    // The code goes into the address of a page opened in the browser.
     std::string code;
-    if (!request.ReadAnswer(code))
+    if (!request.ReadOneTimeCode(code))
         return 0;
     m_owner.Log("NCCR", {});
     return m_owner.OnOneTimeCode(code) ? 1 : 0;
@@ -333,7 +336,7 @@ int CFNKNetworkDlg::RequestPhaseWork()
     }
     // An error page is not a package: without this its first line would
     // pass and the page would be kept as the day's download.
-    if (request.StatusCode() >= 400)
+    if (!request.StatusAccepted())
         return 0;
     std::string firstLine;
     return request.ReadLine(firstLine) ? 1 : 0;
