@@ -37,9 +37,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& path)
 
 [[noreturn]] void Fail(const std::string& action, const std::filesystem::path& path, int errorNumber)
 {
-    WriteError error(action, path, errorNumber);
-    RecordStorageFailure({error.what(), error.DiskFull(), false});
-    throw error;
+    RaiseWriteError(action, path, errorNumber);
 }
 
 int ErrorNumberOf(const std::error_code& ec)

@@ -81,6 +81,13 @@ WriteError::WriteError(const std::string& action, const std::filesystem::path& p
 {
 }
 
+void RaiseWriteError(const std::string& action, const std::filesystem::path& path, int errorNumber)
+{
+    WriteError error(action, path, errorNumber);
+    RecordStorageFailure({error.what(), error.DiskFull(), false});
+    throw error;
+}
+
 StorageFailure LastStorageFailure()
 {
     std::lock_guard lock(Failures().mutex);

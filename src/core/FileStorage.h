@@ -60,6 +60,9 @@ private:
     int m_errno;
 };
 
+/// Records the failure (LastStorageFailure) and throws it as a WriteError.
+[[noreturn]] void RaiseWriteError(const std::string& action, const std::filesystem::path& path, int errorNumber);
+
 /// The system's text for an error number ("No space left on device").
 std::string SystemErrorText(int errorNumber);
 

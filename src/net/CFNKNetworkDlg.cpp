@@ -1,10 +1,12 @@
 #include "CFNKNetworkDlg.h"
 
+#include "FileStorage.h"
 #include "NetConstants.h"
 #include "UserMessages.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -153,7 +155,10 @@ bool CFNKNetworkDlg::StartDownload(const std::string& body, const std::string& p
 
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(m_downloadPath).parent_path(), ec);
+    errno = 0;
     m_file = std::fopen(m_downloadPath.c_str(), "wb");
+    if (!m_file)
+        RecordFileFailure("create", errno);
     if (m_file) {
         // Chunks are 4 KiB; writing them to disk in larger pieces keeps the
         // transfer from being held up by one system call per chunk.
@@ -281,7 +286,10 @@ void CFNKNetworkDlg::OnTimer()
     StopTimer();
     m_view.HideProgress();
     ReleaseRequest();
+    errno = 0;
     bool closed = std::fclose(m_file) == 0;
+    if (!closed)
+        RecordFileFailure("write", errno);
     m_file = nullptr;
     m_phase = kIdle;
     bool ok = code == 1 && closed && !m_cancelled.load();
@@ -367,11 +375,21 @@ int CFNKNetworkDlg::TransferPhaseWork()
             }
             return 1;
         }
-        if (std::fwrite(chunk.data(), 1, n, m_file) != n)
+        errno = 0;
+        if (std::fwrite(chunk.data(), 1, n, m_file) != n) {
+            RecordFileFailure("write", errno);
             return 0;
+        }
         if (position < kProgressSteps)
             AdvanceProgress(++position);
     }
+}
+
+void CFNKNetworkDlg::RecordFileFailure(const char* action, int errorNumber) const
+{
+    // The user learns why (a full disk above all), not only that it failed.
+    const WriteError error(action, m_downloadPath, errorNumber);
+    RecordStorageFailure({error.what(), error.DiskFull(), false});
 }
 
 void CFNKNetworkDlg::AdvanceProgress(int position)

@@ -232,7 +232,7 @@ TEST(NetworkDlg, WaitingExchangesTurnExitCodesIntoMessages)
          {fnk::kMsgCompletionFailed}, {}},
         {"completion, code with a space", Exchange::Complete, Answer("C0 DE\n"), true, false, {"NCCS," + body},
          {fnk::kMsgCompletionFailed}, {}},
-        {"completion, code with a control byte", Exchange::Complete, Answer(std::string("C0\x01DE\n")), true,
+        {"completion, code with a control byte", Exchange::Complete, Answer(std::string("C0\x01" "DE\n")), true,
          false, {"NCCS," + body}, {fnk::kMsgCompletionFailed}, {}},
         {"completion, code of 257 characters", Exchange::Complete, Answer(std::string(257, 'A') + "\n"), true,
          false, {"NCCS," + body}, {fnk::kMsgCompletionFailed}, {}},

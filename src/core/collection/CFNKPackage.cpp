@@ -147,6 +147,13 @@ void CFNKPackage::ReadBytes(std::span<const uint8_t> bytes)
                 std::error_code ec;
                 if (!std::filesystem::exists(folder, ec)) {
                     folders.CreateFolder(itemsFolder, r.id);
+                    if (!std::filesystem::is_directory(folder, ec)) {
+                        // The folder service does not say why; asking the
+                        // file system once more does (a full disk).
+                        std::filesystem::create_directory(folder, ec);
+                        if (ec)
+                            fnk::RaiseWriteError("create the folder", folder, ec.value());
+                    }
                     newFolders.push_back(folder);
                 }
                 buffer.clear();
