@@ -16,17 +16,37 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp";
 constexpr std::string_view kInstallMark = ".install";
+constexpr std::string_view kPartialMark = ".part";
+
+bool AllDigits(std::string_view text);
 
 // A name no other writer in this or another process is likely to choose.
-std::filesystem::path TemporaryNameFor(const std::filesystem::path& path)
+std::filesystem::path UniqueNameFor(const std::filesystem::path& path, std::string_view mark)
 {
     static std::atomic<uint64_t> counter{0};
     thread_local std::mt19937_64 rng{static_cast<uint64_t>(
         std::chrono::steady_clock::now().time_since_epoch().count())
         ^ std::hash<std::string>{}(path.string())};
-    auto name = path.filename().string() + std::string(kTemporaryMark) + std::to_string(rng() % 1000000007ULL)
-        + "_" + std::to_string(counter.fetch_add(1));
+    auto name = path.filename().string() + std::string(mark) + std::to_string(rng() % 1000000007ULL) + "_"
+        + std::to_string(counter.fetch_add(1));
     return path.parent_path() / name;
+}
+
+std::filesystem::path TemporaryNameFor(const std::filesystem::path& path)
+{
+    return UniqueNameFor(path, kTemporaryMark);
+}
+
+// "<name><mark><digits>_<digits>"
+bool HasUniqueMark(std::string_view name, std::string_view mark)
+{
+    const size_t at = name.rfind(mark);
+    if (at == std::string_view::npos || at == 0)
+        return false;
+    const std::string_view rest = name.substr(at + mark.size());
+    const size_t underscore = rest.find('_');
+    return underscore != std::string_view::npos && AllDigits(rest.substr(0, underscore))
+        && AllDigits(rest.substr(underscore + 1));
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path)
@@ -178,21 +198,21 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view tex
         path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }
 
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& path) { return TemporaryNameFor(path); }
+
+std::filesystem::path PartialPathFor(const std::filesystem::path& path) { return UniqueNameFor(path, kPartialMark); }
+
 bool IsTemporaryFileName(std::string_view name)
 {
-    // "<name>.tmp<digits>_<digits>"
-    if (const size_t mark = name.rfind(kTemporaryMark); mark != std::string_view::npos && mark > 0) {
-        const std::string_view rest = name.substr(mark + kTemporaryMark.size());
-        const size_t underscore = rest.find('_');
-        if (underscore != std::string_view::npos && AllDigits(rest.substr(0, underscore))
-            && AllDigits(rest.substr(underscore + 1)))
-            return true;
-    }
+    if (HasUniqueMark(name, kTemporaryMark))
+        return true;
     // "<name>.install<digits>"
     if (const size_t mark = name.rfind(kInstallMark); mark != std::string_view::npos && mark > 0)
         return AllDigits(name.substr(mark + kInstallMark.size()));
     return false;
 }
+
+bool IsPartialFileName(std::string_view name) { return HasUniqueMark(name, kPartialMark); }
 
 std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder)
 {
@@ -204,8 +224,14 @@ std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem:
         std::error_code entryError;
         if (!it->is_regular_file(entryError) || it->is_symlink(entryError))
             continue;
-        if (!IsTemporaryFileName(it->path().filename().string()))
+        const std::string name = it->path().filename().string();
+        if (IsPartialFileName(name)) {
+            const auto written = it->last_write_time(entryError);
+            if (entryError || std::filesystem::file_time_type::clock::now() - written < kStalePartAge)
+                continue;
+        } else if (!IsTemporaryFileName(name)) {
             continue;
+        }
         if (std::filesystem::remove(it->path(), entryError))
             removed.push_back(it->path());
     }

@@ -7,6 +7,7 @@
 // never a mixture; at worst a temporary file is left, which
 // RemoveStaleTemporaries deletes at the next start.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -65,15 +66,29 @@ private:
     std::vector<Staged> m_staged;
 };
 
+/// A fresh temporary name beside path, of the form RemoveStaleTemporaries
+/// removes ("<name>.tmp<digits>_<digits>").
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
+
+/// A fresh name beside path for a file that fills slowly outside the data
+/// lock (a download): "<name>.part<digits>_<digits>". RemoveStaleTemporaries
+/// removes it only once it is older than kStalePartAge, so a download that
+/// runs while another process starts is not taken for a killed one.
+std::filesystem::path PartialPathFor(const std::filesystem::path& path);
+inline constexpr std::chrono::minutes kStalePartAge{30};
+
 /// True for the name of a temporary file of an interrupted write: those
 /// made by the writers above ("<name>.tmp<digits>_<digits>") and the
 /// staging files of the data installer ("<name>.install<digits>").
 bool IsTemporaryFileName(std::string_view name);
+/// True for the name of a partial download ("<name>.part<digits>_<digits>").
+bool IsPartialFileName(std::string_view name);
 
 /// Removes every temporary file of an interrupted write (IsTemporaryFileName)
-/// under folder and its subfolders (links are not followed). Call it at
-/// start-up while holding the data lock, so that no other writer's
-/// temporary file is taken for a stale one. Returns the files removed.
+/// and every partial download older than kStalePartAge under folder and its
+/// subfolders (links are not followed). Call it at start-up while holding
+/// the data lock, so that no other writer's temporary file is taken for a
+/// stale one. Returns the files removed.
 std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 /// Reads a whole file. Returns nothing when it cannot be opened or is

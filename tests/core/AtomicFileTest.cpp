@@ -187,6 +187,11 @@ TEST(AtomicFile, TemporaryNamesAreTold)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsTemporaryFileName(c.name), c.temporary) << c.name;
+    EXPECT_TRUE(IsPartialFileName("dl.fnk.part12_0"));
+    EXPECT_FALSE(IsTemporaryFileName("dl.fnk.part12_0"));
+    EXPECT_FALSE(IsPartialFileName("dl.fnk.part"));
+    EXPECT_TRUE(IsPartialFileName(PartialPathFor("/x/dl.fnk").filename().string()));
+    EXPECT_TRUE(IsTemporaryFileName(TemporaryPathFor("/x/dl.fnk").filename().string()));
 }
 
 TEST(AtomicFile, StaleTemporariesAreRemovedEverywhereUnderTheRoot)
@@ -195,13 +200,22 @@ TEST(AtomicFile, StaleTemporariesAreRemovedEverywhereUnderTheRoot)
     const auto root = dir.Path();
     std::filesystem::create_directories(root / "items" / "70");
     std::filesystem::create_directories(root / "diary" / "tmp");
-    const std::vector<std::filesystem::path> stale = {root / "items" / "70" / "7000.tmp4_1",
-                                                      root / "diary" / "diaryindex.tmp99_0",
-                                                      root / "fennock.ini.install12345"};
     const std::vector<std::filesystem::path> kept = {root / "items" / "70" / "7000", root / "diary" / "diaryindex",
                                                      root / "diary" / "tmp" / "dl.fnk", root / "fennock.ini"};
-    for (const auto& p : stale)
+    // A download still running while another process starts stays; one
+    // older than any download can run is a leftover.
+    const auto runningDownload = root / "diary" / "tmp" / "dl.fnk.part5_0";
+    const auto oldDownload = root / "diary" / "tmp" / "dl.fnk.part6_0";
+    ASSERT_TRUE(WriteFileAtomically(runningDownload, std::string_view("arriving")));
+    ASSERT_TRUE(WriteFileAtomically(oldDownload, std::string_view("cut off")));
+    std::filesystem::last_write_time(oldDownload, std::filesystem::file_time_type::clock::now() - kStalePartAge
+                                                      - std::chrono::minutes(1));
+    auto stale = std::vector<std::filesystem::path>{oldDownload};
+    for (const auto& p : {root / "items" / "70" / "7000.tmp4_1", root / "diary" / "diaryindex.tmp99_0",
+                          root / "fennock.ini.install12345"}) {
         ASSERT_TRUE(WriteFileAtomically(p, std::string_view("half")));
+        stale.push_back(p);
+    }
     for (const auto& p : kept)
         ASSERT_TRUE(WriteFileAtomically(p, std::string_view("whole")));
 
@@ -214,5 +228,6 @@ TEST(AtomicFile, StaleTemporariesAreRemovedEverywhereUnderTheRoot)
         EXPECT_FALSE(std::filesystem::exists(p)) << p;
     for (const auto& p : kept)
         EXPECT_EQ(Text(p), "whole") << p;
+    EXPECT_EQ(Text(runningDownload), "arriving");
     EXPECT_TRUE(RemoveStaleTemporaries(root / "absent").empty());
 }

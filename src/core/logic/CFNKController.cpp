@@ -1,5 +1,8 @@
 #include "logic/CFNKController.h"
 
+#include "AtomicFile.h"
+#include "DataLock.h"
+#include "FileStorage.h"
 #include "LibraryErrors.h"
 #include "collection/CFNKCharacter.h"
 #include "collection/CFNKCollection.h"
@@ -131,14 +134,33 @@ bool CFNKController::StartDailyDownload()
     NetworkInterface::DownloadHandlers handlers;
     handlers.succeeded = [this](const std::filesystem::path& file) {
         fnk::LogEvent(fnk::kLogDownloadEnd, "OK", fnk::kLogTerm);
-        OnDailyDataDownloaded(file.string());
+        TakeInDownload(file);
     };
     handlers.failed = [this](bool cancelled) {
         fnk::LogEvent(fnk::kLogDownloadEnd, "NG", fnk::kLogTerm);
         if (!cancelled)
             OnDownloadFailed();
     };
-    return m_network->StartDownload(body, m_paths.downloadFile, std::move(handlers));
+    // The transfer fills a file of its own; what a kill leaves is removed
+    // by a later start-up.
+    return m_network->StartDownload(body, fnk::PartialPathFor(m_paths.downloadFile), std::move(handlers));
+}
+
+void CFNKController::TakeInDownload(const std::filesystem::path& received)
+{
+    std::error_code ec;
+    try {
+        fnk::DataLockGuard lock;
+        if (received != std::filesystem::path(m_paths.downloadFile)) {
+            std::filesystem::rename(received, m_paths.downloadFile, ec);
+            if (ec)
+                fnk::RaiseWriteError("replace", m_paths.downloadFile, ec.value());
+        }
+        OnDailyDataDownloaded(m_paths.downloadFile);
+    } catch (const std::exception&) {
+        std::filesystem::remove(received, ec);
+        ResetCalendar();
+    }
 }
 
 void CFNKController::OnDailyDataDownloaded(const std::string& path)

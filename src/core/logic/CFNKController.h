@@ -16,6 +16,7 @@
 #include "logic/NetworkInterface.h"
 #include "logic/WebPageOpener.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,6 +60,11 @@ public:
     /// download record. A failure on the way sends 10001 with no character
     /// and leaves the record as it was.
     virtual void OnDailyDataDownloaded(const std::string& path);
+    /// The end of a successful transfer into received (a file of its own
+    /// beside dl.fnk): under the data lock it becomes dl.fnk and is taken
+    /// in (OnDailyDataDownloaded), so two processes downloading at once
+    /// never mix their bytes or take in each other's half-written file.
+    virtual void TakeInDownload(const std::filesystem::path& received);
     /// The download failed (not cancelled): 60501, then the calendar is
     /// reset to no character (10001).
     virtual void OnDownloadFailed();

@@ -3,6 +3,8 @@
 
 #include "LogicFixture.h"
 
+#include "AtomicFile.h"
+
 #include "data/CFNKClientIdCodec.h"
 #include "data/RequestBodies.h"
 #include "logic/CalendarMath.h"
@@ -212,12 +214,18 @@ TEST_F(DownloadTest, AFirstRunWithoutARecordDownloadsAndRecordsTheDay)
     ASSERT_EQ(m_network->downloadBodies.size(), 1u);
     EXPECT_EQ(m_network->downloadBodies[0].substr(0, 10), "client_id=");
     EXPECT_EQ(DecodeOk(m_network->downloadBodies[0].substr(10)), "0123456789");
-    EXPECT_EQ(m_network->downloadTarget, std::filesystem::path(DownloadFile()));
+    // The transfer fills a file of its own beside dl.fnk, which becomes
+    // dl.fnk only once it is whole.
+    const std::filesystem::path received = m_network->downloadTarget;
+    EXPECT_EQ(received.parent_path(), std::filesystem::path(DownloadFile()).parent_path());
+    EXPECT_TRUE(fnk::IsPartialFileName(received.filename().string())) << received;
     EXPECT_TRUE(m_script.codes.empty());
 
     // The service delivers yesterday's package (in program dates).
-    PlacePackage(Pkg("20020414").Message("good day"));
-    m_network->pending.succeeded(DownloadFile());
+    WriteBytes(received.string(), MakePackage(Pkg("20020414").Message("good day")));
+    m_network->pending.succeeded(received);
+    EXPECT_FALSE(std::filesystem::exists(received));
+    EXPECT_TRUE(std::filesystem::exists(DownloadFile()));
     EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowMessageText, kCharacterStored}));
     EXPECT_EQ(DownloadRecord::ReadDownloadDay(RecordFile()), 20020415);
     EXPECT_EQ(DownloadRecord::ReadPackageDate(RecordFile()), 20020414);
