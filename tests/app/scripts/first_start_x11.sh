@@ -8,24 +8,30 @@
 # usage: first_start_x11.sh BUILD_DIR
 set -euo pipefail
 BUILD="$(cd "$1" && pwd)"
-for tool in xvfb-run xdotool xwininfo curl; do
+for tool in Xvfb xdotool xwininfo curl; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/common.sh installs it)" >&2; exit 1; }
 done
-if [ -z "${INSIDE_XVFB:-}" ]; then
-  export INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 
 WORK="$(mktemp -d /tmp/vantrelle-e2e-XXXXXX)"
 SERVICE_PID=""
 PROGRAM_PID=""
+XVFB_PID=""
 cleanup() {
   [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null || true
   [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+# A virtual X server of our own; it picks a free display number itself.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+[ -s "$WORK/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$WORK/display")"
+unset XAUTHORITY WAYLAND_DISPLAY
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/program.err" ] && sed 's/^/  program: /' "$WORK/program.err" >&2; exit 1; }
 
 # The program, installed apart with its content, and an edition file that
@@ -75,10 +81,10 @@ geometry=$(xwininfo -id "$QUESTIONNAIRE" | awk '/Width:/{w=$2} /Height:/{h=$2} E
 xdotool windowfocus --sync "$QUESTIONNAIRE"
 sleep 0.3
 for list in 1 2 3 4 5 6; do
-  xdotool key --window "$QUESTIONNAIRE" Down
-  [ "$list" -lt 6 ] && xdotool key --window "$QUESTIONNAIRE" Tab
+  xdotool key --delay 50 Down
+  [ "$list" -lt 6 ] && xdotool key --delay 50 Tab
 done
-xdotool key --window "$QUESTIONNAIRE" Return
+xdotool key --delay 50 Return
 
 ICON=""
 for _ in $(seq 1 200); do
