@@ -300,7 +300,10 @@ void CFNKMainApp::TearDownSharedObjects()
     m_sharedTornDown = true;
     try {
         m_objects.Destroy();
+    } catch (const std::exception& e) {
+        std::cerr << "vantrelle: saving at exit failed: " << e.what() << "\n";
     } catch (...) {
+        std::cerr << "vantrelle: saving at exit failed\n";
     }
 }
 
