@@ -1,6 +1,6 @@
 #include "CFNKAboutDlg.h"
 
-#include "DialogFont.h"
+#include "UiFonts.h"
 #include "IconPictures.h"
 #include "ShapeRegion.h"
 

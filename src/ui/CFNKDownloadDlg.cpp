@@ -1,6 +1,6 @@
 #include "CFNKDownloadDlg.h"
 
-#include "DialogFont.h"
+#include "UiFonts.h"
 #include "UserMessages.h"
 
 #include <QCloseEvent>

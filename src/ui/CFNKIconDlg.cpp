@@ -3,7 +3,7 @@
 #include "CFNKAboutDlg.h"
 #include "CFNKIconSelectDlg.h"
 #include "CFNKQuestionnaireDlg.h"
-#include "DialogFont.h"
+#include "UiFonts.h"
 #include "IconPictures.h"
 #include "ShapeRegion.h"
 
@@ -91,7 +91,7 @@ CFNKIconDlg::~CFNKIconDlg()
 
 void CFNKIconDlg::SetIcon(int iconId)
 {
-    m_iconId = iconId >= 0 && iconId < kIconCount ? iconId : 0;
+    m_iconId = iconId >= 0 && iconId < fnk::pictures::kIconCount ? iconId : 0;
     BuildShape();
 }
 

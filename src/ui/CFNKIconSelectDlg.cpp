@@ -1,6 +1,6 @@
 #include "CFNKIconSelectDlg.h"
 
-#include "DialogFont.h"
+#include "UiFonts.h"
 #include "IconPictures.h"
 
 #include "data/CFNKSettings.h"
@@ -44,14 +44,14 @@ private:
 
 CFNKIconSelectDlg::CFNKIconSelectDlg(std::function<QImage(int)> pictures, int currentIcon, SettingLockFactory lock,
                                      QWidget* parent)
-    : QDialog(parent), m_selection(currentIcon >= 0 && currentIcon < kIconCount ? currentIcon : 0)
+    : QDialog(parent), m_selection(currentIcon >= 0 && currentIcon < fnk::pictures::kIconCount ? currentIcon : 0)
 {
     setWindowTitle(QStringLiteral("アイコンの選択"));
     setObjectName(QStringLiteral("iconSelect"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     setFont(DialogFont());
-    for (int i = 0; i < kIconCount; ++i) {
+    for (int i = 0; i < fnk::pictures::kIconCount; ++i) {
         QImage normal = pictures ? pictures(IconPictureId(i)) : QImage();
         QImage highlighted = pictures ? pictures(IconHighlightId(i)) : QImage();
         auto* button = new IconChoiceButton(std::move(normal), std::move(highlighted), this);

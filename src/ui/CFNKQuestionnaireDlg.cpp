@@ -1,6 +1,6 @@
 #include "CFNKQuestionnaireDlg.h"
 
-#include "DialogFont.h"
+#include "UiFonts.h"
 
 #include "data/CFNKSettings.h"
 

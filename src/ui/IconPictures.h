@@ -2,12 +2,14 @@
 // Picture ids of the icon window and its dialogs in the picture library,
 // and the label text.
 
+#include "PictureIds.h"
+
 #include <ctime>
 #include <string>
 
 namespace fnk::ui {
 
-inline constexpr int kIconCount = 12;
+
 inline int IconMaskId(int icon) { return 537 + 3 * icon; }
 inline int IconPictureId(int icon) { return 538 + 3 * icon; }
 inline int IconHighlightId(int icon) { return 539 + 3 * icon; }
