@@ -7,6 +7,7 @@
 #include "data/DataPaths.h"
 #include "install/DataInstaller.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -69,6 +70,7 @@ protected:
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(program, args);
+        p->waitForStarted(10000);
         return p;
     }
 
@@ -76,8 +78,10 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QThread::msleep(20);
+        while (!done() && timer.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
         return done();
     }
 
@@ -130,7 +134,7 @@ TEST_F(ProgramProcessTest, TwoStartsAtTheSameMomentLeaveExactlyOneRunning)
     QProcess* a = Start({});
     QProcess* b = Start({});
     ASSERT_TRUE(WaitFor([&] { return a->state() == QProcess::NotRunning || b->state() == QProcess::NotRunning; }));
-    QThread::msleep(300);
+    WaitFor([] { return false; }, 300);
     QProcess* ended = a->state() == QProcess::NotRunning ? a : b;
     QProcess* running = ended == a ? b : a;
     EXPECT_EQ(ended->exitCode(), 0);
