@@ -7,7 +7,10 @@
 #include "CFNKDiaryDlg.h"
 #include "CFNKDownloadDlg.h"
 #include "CFNKIconDlg.h"
+#include "CFNKMessageDlg.h"
 #include "CFNKMovieControl.h"
+#include "CImageBitmap.h"
+#include "CResourceLibrary.h"
 #include "CFNKNetworkService.h"
 #include "CFNKQuestionnaireDlg.h"
 #include "UserMessages.h"
@@ -45,6 +48,8 @@ public:
     }
 };
 
+constexpr int kReadFailedMessage = 61212;
+
 QString MessageText(int id)
 {
     return QString::fromStdString(UserMessageText(id));
@@ -66,8 +71,9 @@ QtProgramWindows::~QtProgramWindows()
 
 QImage QtProgramWindows::Picture(int id)
 {
-    QImage image(QStringLiteral(":/bitmaps/%1.bmp").arg(id));
-    return image;
+    CImageBitmap picture;
+    picture.LoadFromResource(id); // raises ResourceError when missing
+    return picture.Image();
 }
 
 ui::SettingLockFactory QtProgramWindows::SettingLock() const
@@ -88,10 +94,13 @@ void QtProgramWindows::ShowPlainMessage(int messageId)
 
 void QtProgramWindows::ShowMessage(int messageId)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Vantrelle 2002"), MessageText(messageId),
-                    QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("message%1").arg(messageId));
-    box.exec();
+    try {
+        CFNKMessageDlg::ShowMessage(messageId);
+    } catch (const ResourceError& e) {
+        // The message dialog cannot be drawn: the plain box says it instead.
+        std::cerr << "vantrelle: " << e.what() << "\n";
+        ShowPlainMessage(messageId);
+    }
 }
 
 void QtProgramWindows::ShowPlainText(const std::string& text)
@@ -126,7 +135,12 @@ bool QtProgramWindows::CreateWindows()
         ui::CFNKQuestionnaireDlg dialog(lock);
         return dialog.exec() == QDialog::Accepted;
     };
-    m_icon = std::make_unique<ui::CFNKIconDlg>(std::move(services));
+    try {
+        m_icon = std::make_unique<ui::CFNKIconDlg>(std::move(services));
+    } catch (const ResourceError& e) {
+        ShowPlainMessage(kReadFailedMessage);
+        throw;
+    }
     m_diary = std::make_unique<ui::CFNKDiaryDlg>();
     m_closet = std::make_unique<ui::CFNKClosetDlg>();
     m_calendar = std::make_unique<ui::CFNKCalendarDlg>();

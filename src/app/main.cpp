@@ -11,11 +11,12 @@
 #include "data/CFNKSettings.h"
 #include "data/DataRoots.h"
 
+#include "CResourceLibrary.h"
+#include "InputGateFilter.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QResource>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -75,8 +76,8 @@ int main(int argc, char** argv)
     fnk::app::QtProgramWindows windows(*objects, options.lockFolder);
     fnk::app::CFNKMainApp app(windows, *objects, options);
 
-    const QString pictures = QString::fromStdString(app.Paths().resourceLibrary);
-    const bool picturesRegistered = QFileInfo::exists(pictures) && QResource::registerResource(pictures);
+    CResourceLibrary::SetPath(QString::fromStdString(app.Paths().resourceLibrary));
+    InputGateFilter::Install();
 
     // The settings measure window positions against the work area.
     if (auto* settings = &CFNKSettings::Create(app.Paths().settingsFile)) {
@@ -109,14 +110,12 @@ int main(int argc, char** argv)
                      [&app](QSessionManager&) { app.TearDownSharedObjects(); });
 
     if (const auto end = app.Startup(params)) {
-        if (picturesRegistered)
-            QResource::unregisterResource(pictures);
+        CResourceLibrary::Release();
         return *end;
     }
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [&app] { app.Shutdown(0); });
     const int code = application.exec();
     app.Shutdown(code);
-    if (picturesRegistered)
-        QResource::unregisterResource(pictures);
+    CResourceLibrary::Release();
     return code;
 }

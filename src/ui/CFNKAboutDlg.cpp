@@ -2,7 +2,8 @@
 
 #include "UiFonts.h"
 #include "IconPictures.h"
-#include "ShapeRegion.h"
+#include "PictureIds.h"
+#include "CImageBitmap.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,17 +14,19 @@ namespace fnk::ui {
 
 CFNKAboutDlg::CFNKAboutDlg(const std::function<QImage(int)>& pictures, bool primaryEdition, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_pictureId(primaryEdition ? kAboutPrimaryId : kAboutPartnerId)
+      m_pictureId(primaryEdition ? fnk::pictures::kAboutPrimary : fnk::pictures::kAboutPartner)
 {
     setWindowTitle(QStringLiteral("バージョン情報"));
     setObjectName(QStringLiteral("about"));
     setModal(true);
     m_picture = pictures ? pictures(m_pictureId) : QImage();
-    const QImage outline = pictures ? pictures(kAboutOutlineId) : QImage();
+    CImageBitmap outline;
+    if (pictures)
+        outline.SetImage(pictures(fnk::pictures::kAboutShape));
     const QSize size = !m_picture.isNull() ? m_picture.size() : QSize(320, 200);
     setFixedSize(size);
-    if (!outline.isNull())
-        setMask(RegionOfNonWhite(outline));
+    if (auto region = outline.MakeRegion(0xFFFFFF))
+        setMask(*region);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);

@@ -7,11 +7,11 @@
 
 #include "logic/CFNKCalendarObserver.h"
 
-#include <QWidget>
+#include "CShapedWindow.h"
 
 namespace fnk::ui {
 
-class CFNKCalendarDlg : public QWidget, public CFNKCalendarObserver {
+class CFNKCalendarDlg : public CShapedWindow, public CFNKCalendarObserver {
     Q_OBJECT
 public:
     explicit CFNKCalendarDlg(QWidget* parent = nullptr);

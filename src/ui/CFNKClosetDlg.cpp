@@ -4,12 +4,10 @@
 
 namespace fnk::ui {
 
-CFNKClosetDlg::CFNKClosetDlg(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool)
+CFNKClosetDlg::CFNKClosetDlg(QWidget* parent) : CShapedWindow(parent, QStringLiteral("Vantrelle 2002 クローゼット"))
 {
-    setWindowTitle(QStringLiteral("Vantrelle 2002 クローゼット"));
     setObjectName(QStringLiteral("closet"));
-    setFixedSize(400, 300);
-    setMask(QRegion(0, 0, 400, 300, QRegion::Ellipse).united(QRegion(0, 0, 400, 24)));
+    SetShape(QRegion(0, 0, 400, 300, QRegion::Ellipse).united(QRegion(0, 0, 400, 24)));
 }
 
 CFNKClosetDlg::~CFNKClosetDlg() = default;

@@ -7,11 +7,11 @@
 
 #include "logic/CFNKCollectionObserver.h"
 
-#include <QWidget>
+#include "CShapedWindow.h"
 
 namespace fnk::ui {
 
-class CFNKClosetDlg : public QWidget, public CFNKCollectionObserver {
+class CFNKClosetDlg : public CShapedWindow, public CFNKCollectionObserver {
     Q_OBJECT
 public:
     explicit CFNKClosetDlg(QWidget* parent = nullptr);

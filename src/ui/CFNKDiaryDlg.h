@@ -7,11 +7,11 @@
 
 #include "logic/CFNKCollectionObserver.h"
 
-#include <QWidget>
+#include "CShapedWindow.h"
 
 namespace fnk::ui {
 
-class CFNKDiaryDlg : public QWidget, public CFNKCollectionObserver {
+class CFNKDiaryDlg : public CShapedWindow, public CFNKCollectionObserver {
     Q_OBJECT
 public:
     explicit CFNKDiaryDlg(QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "CFNKDownloadDlg.h"
 
+#include "CImageButton.h"
+#include "PictureIds.h"
 #include "UiFonts.h"
 #include "UserMessages.h"
 
@@ -8,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 
 namespace fnk::ui {
@@ -28,12 +29,19 @@ CFNKDownloadDlg::CFNKDownloadDlg(QWidget* parent) : QDialog(parent)
     m_bar->setRange(0, 25);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setGeometry(168, 65, 82, 28);
-    cancel->setAutoDefault(false);
-    cancel->setAccessibleName(QStringLiteral("キャンセル"));
+    // The picture library's Cancel button, so that it reads as what it does.
+    auto* cancel = new CImageButton(this, QStringLiteral("キャンセル"));
+    try {
+        cancel->SetPictureIds(fnk::pictures::kCancelNormal, fnk::pictures::kCancelHover,
+                              fnk::pictures::kCancelPressed, fnk::pictures::kCancelNormal,
+                              fnk::pictures::kCancelShape);
+    } catch (const std::exception&) {
+        // Without the picture library the button keeps its place and still works.
+        cancel->resize(fnk::pictures::kCancelWidth, fnk::pictures::kCancelHeight);
+    }
+    cancel->move(168, 65);
     m_cancelButton = cancel;
-    connect(cancel, &QPushButton::clicked, this, &CFNKDownloadDlg::OnCancel);
+    connect(cancel, &QAbstractButton::clicked, this, &CFNKDownloadDlg::OnCancel);
 }
 
 CFNKDownloadDlg::~CFNKDownloadDlg()

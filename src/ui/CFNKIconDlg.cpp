@@ -5,7 +5,8 @@
 #include "CFNKQuestionnaireDlg.h"
 #include "UiFonts.h"
 #include "IconPictures.h"
-#include "ShapeRegion.h"
+#include "PictureIds.h"
+#include "CImageBitmap.h"
 
 #include "data/CFNKEdition.h"
 #include "data/CFNKSettings.h"
@@ -51,19 +52,24 @@ std::tm LocalToday()
 
 } // namespace
 
-CFNKIconDlg::CFNKIconDlg(IconWindowServices services, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool), m_services(std::move(services))
+namespace {
+
+/// The top-left of the work area that stored positions count from.
+QPoint WorkAreaOrigin()
 {
-    setWindowTitle(QStringLiteral("Vantrelle 2002"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().topLeft() : QPoint();
+}
+
+} // namespace
+
+CFNKIconDlg::CFNKIconDlg(IconWindowServices services, QWidget* parent)
+    : CShapedWindow(parent, QStringLiteral("Vantrelle 2002")), m_services(std::move(services))
+{
     setObjectName(QStringLiteral("icon"));
     setAccessibleName(QStringLiteral("Vantrelle 2002"));
-    setAttribute(Qt::WA_TranslucentBackground, false);
-    setFixedSize(kWidth, kHeight);
     setFont(DialogFont());
-    m_saveTimer = new QTimer(this);
-    m_saveTimer->setSingleShot(true);
-    m_saveTimer->setInterval(300);
-    connect(m_saveTimer, &QTimer::timeout, this, &CFNKIconDlg::SavePosition);
+    resize(kWidth, kHeight);
 
     int icon = 0;
     int x = 0, y = 0;
@@ -73,20 +79,23 @@ CFNKIconDlg::CFNKIconDlg(IconWindowServices services, QWidget* parent)
     } else {
         CFNKSettings::FallbackPosition(SettingsWindow::Icon, CFNKSettings::kDefaultWorkArea, x, y);
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft() + QPoint(x, y));
-    else
-        move(x, y);
     SetIcon(icon);
+    MoveToSavedPosition(WorkAreaOrigin() + QPoint(x, y));
+    SetPositionSaver([](QPoint topLeft) {
+        if (auto* settings = CFNKSettings::Find()) {
+            const QPoint p = topLeft - WorkAreaOrigin();
+            settings->WriteIconPosition(p.x(), p.y());
+        }
+    });
     ApplyFrontDisplay();
-    m_openToday = m_services.showToday;
 }
 
 CFNKIconDlg::~CFNKIconDlg()
 {
     if (m_menu)
         delete m_menu;
-    SavePosition();
+    if (isVisible())
+        CheckMoved();
 }
 
 void CFNKIconDlg::SetIcon(int iconId)
@@ -97,18 +106,23 @@ void CFNKIconDlg::SetIcon(int iconId)
 
 void CFNKIconDlg::BuildShape()
 {
-    m_picture = m_services.picture ? m_services.picture(IconPictureId(m_iconId)) : QImage();
-    const QImage mask = m_services.picture ? m_services.picture(IconMaskId(m_iconId)) : QImage();
-    QRegion region;
-    if (!mask.isNull()) {
-        m_pictureOffset = (kWidth - mask.width()) / 2;
-        region = RegionOfNonWhite(mask).translated(m_pictureOffset, 0);
-    } else {
-        m_pictureOffset = m_picture.isNull() ? 0 : (kWidth - m_picture.width()) / 2;
-        region = QRegion(m_pictureOffset, 0, m_picture.isNull() ? kWidth : m_picture.width(), kLabelRect.top());
+    CImageBitmap picture;
+    CImageBitmap mask;
+    if (m_services.picture) {
+        picture.SetImage(m_services.picture(fnk::pictures::IconPicture(m_iconId)));
+        mask.SetImage(m_services.picture(fnk::pictures::IconMask(m_iconId)));
     }
+    m_picture = picture.Image();
+    const QImage& bounds = !mask.IsEmpty() ? mask.Image() : m_picture;
+    m_pictureOffset = bounds.isNull() ? 0 : (kWidth - bounds.width()) / 2;
+    QRegion region;
+    if (auto made = mask.MakeRegion(0xFFFFFF))
+        region = made->translated(m_pictureOffset, 0);
+    else if (!m_picture.isNull())
+        region = QRegion(m_pictureOffset, 0, m_picture.width(), m_picture.height());
     m_shape = region.united(QRegion(kLabelRect));
-    setMask(m_shape);
+    SetShape(m_shape);
+    resize(kWidth, kHeight);
     update();
 }
 
@@ -117,21 +131,14 @@ void CFNKIconDlg::ApplyFrontDisplay()
     int front = 1;
     if (auto* settings = CFNKSettings::Find())
         settings->ReadFrontDisplay(front);
-    const bool top = front == 1;
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == top) {
-        if (!top)
-            lower();
+    if (front == 1) {
+        SetBand(Band::TopMost);
         return;
     }
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, top);
-    if (wasVisible) {
-        show();
-        if (!top) {
-            lower();
-            raise();
-        }
-    }
+    // Out of the top-most band: to the bottom, then to the top of the normal band.
+    SetBand(Band::Normal);
+    lower();
+    raise();
 }
 
 QMenu* CFNKIconDlg::BuildMenu()
@@ -309,8 +316,8 @@ void CFNKIconDlg::OpenToday()
     m_opening = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        if (m_openToday)
-            m_openToday();
+        if (m_services.showToday)
+            m_services.showToday();
     } catch (const std::exception&) {
         QGuiApplication::restoreOverrideCursor();
         ShowOnUiThread(kMsgReadFailed);
@@ -373,6 +380,7 @@ void CFNKIconDlg::OnClientIdRefused()
 
 void CFNKIconDlg::paintEvent(QPaintEvent*)
 {
+    CheckMoved();
     QPainter painter(this);
     if (!m_picture.isNull())
         painter.drawImage(m_pictureOffset, 0, m_picture);
@@ -386,37 +394,24 @@ void CFNKIconDlg::paintEvent(QPaintEvent*)
 
 void CFNKIconDlg::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
+    if (event->button() == Qt::LeftButton) {
+        m_selected = true;
+        repaint();
+        activateWindow();
     }
-    m_selected = true;
-    repaint();
-    activateWindow();
-    m_manualDrag = false;
-    if (!windowHandle() || !windowHandle()->startSystemMove()) {
-        m_manualDrag = true;
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-}
-
-void CFNKIconDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_manualDrag && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_dragOffset);
+    CShapedWindow::mousePressEvent(event);
 }
 
 void CFNKIconDlg::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_manualDrag = false;
     if (event->button() == Qt::RightButton) {
         delete m_menu;
         m_menu = BuildMenu();
         m_menu->popup(event->globalPosition().toPoint());
+        event->accept();
         return;
     }
-    QWidget::mouseReleaseEvent(event);
+    CShapedWindow::mouseReleaseEvent(event);
 }
 
 void CFNKIconDlg::mouseDoubleClickEvent(QMouseEvent* event)
@@ -431,29 +426,7 @@ void CFNKIconDlg::changeEvent(QEvent* event)
         m_selected = false;
         update();
     }
-    QWidget::changeEvent(event);
-}
-
-void CFNKIconDlg::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    if (isVisible())
-        m_saveTimer->start();
-}
-
-void CFNKIconDlg::SavePosition()
-{
-    auto* settings = CFNKSettings::Find();
-    if (!settings || !isVisible())
-        return;
-    QPoint origin;
-    if (const QScreen* s = screen())
-        origin = s->availableGeometry().topLeft();
-    const QPoint p = pos() - origin;
-    int x = 0, y = 0;
-    settings->ReadIconPosition(x, y);
-    if (x != p.x() || y != p.y())
-        settings->WriteIconPosition(p.x(), p.y());
+    CShapedWindow::changeEvent(event);
 }
 
 void CFNKIconDlg::keyPressEvent(QKeyEvent* event)

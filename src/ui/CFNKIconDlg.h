@@ -4,6 +4,7 @@
 // day's Fennock; the right button opens the program's menu. It is also the
 // application controller's observer that shows the exchanges' failures.
 
+#include "CShapedWindow.h"
 #include "IconWindowServices.h"
 
 #include "logic/CFNKControllerObserver.h"
@@ -16,11 +17,10 @@
 
 class QMenu;
 class QAction;
-class QTimer;
 
 namespace fnk::ui {
 
-class CFNKIconDlg : public QWidget, public CFNKControllerObserver {
+class CFNKIconDlg : public CShapedWindow, public CFNKControllerObserver {
     Q_OBJECT
 public:
     static constexpr int kWidth = 50;
@@ -62,8 +62,6 @@ public:
     QString LabelText() const { return m_label; }
     /// The window shape (the icon mask joined with the label strip).
     QRegion Shape() const { return m_shape; }
-    /// What runs the day's Fennock; default: the controller of the current day.
-    void SetOpenTodayAction(std::function<void()> action) { m_openToday = std::move(action); }
 
     // The controller's messages.
     void OnDailyDownloadFailed() override;
@@ -74,16 +72,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildShape();
-    void SavePosition();
     void ShowOnUiThread(int messageId);
     void RunIconSelection();
     void RunQuestionnaire();
@@ -99,10 +94,6 @@ private:
     bool m_selected = false;
     bool m_opening = false;
     QString m_label;
-    QPoint m_dragOffset;
-    bool m_manualDrag = false;
-    QTimer* m_saveTimer = nullptr;
-    std::function<void()> m_openToday;
     QPointer<QMenu> m_menu;
 };
 

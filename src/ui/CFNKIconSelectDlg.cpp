@@ -2,45 +2,19 @@
 
 #include "UiFonts.h"
 #include "IconPictures.h"
+#include "PictureIds.h"
 
 #include "data/CFNKSettings.h"
 
+#include "CImageBitmap.h"
+#include "CImageToggleButton.h"
+
 #include <QAbstractButton>
-#include <QPainter>
+#include <QLabel>
 #include <QPushButton>
 
 namespace fnk::ui {
 
-namespace {
-
-/// One icon: its picture, or the highlighted picture when it is the selection.
-class IconChoiceButton : public QAbstractButton {
-public:
-    IconChoiceButton(QImage normal, QImage highlighted, QWidget* parent)
-        : QAbstractButton(parent), m_normal(std::move(normal)), m_highlighted(std::move(highlighted))
-    {
-        setCheckable(true);
-        const QImage& size = m_normal.isNull() ? m_highlighted : m_normal;
-        setFixedSize(size.isNull() ? QSize(40, 40) : size.size());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QImage& image = isChecked() ? m_highlighted : m_normal;
-        if (!image.isNull())
-            painter.drawImage(0, 0, image);
-        else
-            painter.fillRect(rect(), isChecked() ? palette().highlight() : palette().button());
-    }
-
-private:
-    QImage m_normal;
-    QImage m_highlighted;
-};
-
-} // namespace
 
 CFNKIconSelectDlg::CFNKIconSelectDlg(std::function<QImage(int)> pictures, int currentIcon, SettingLockFactory lock,
                                      QWidget* parent)
@@ -51,12 +25,19 @@ CFNKIconSelectDlg::CFNKIconSelectDlg(std::function<QImage(int)> pictures, int cu
     setModal(true);
     setFixedSize(kWidth, kHeight);
     setFont(DialogFont());
+    auto* prompt = new QLabel(QStringLiteral("アイコンを選んでください。"), this);
+    prompt->setGeometry(18, 8, kWidth - 36, 18);
     for (int i = 0; i < fnk::pictures::kIconCount; ++i) {
-        QImage normal = pictures ? pictures(IconPictureId(i)) : QImage();
-        QImage highlighted = pictures ? pictures(IconHighlightId(i)) : QImage();
-        auto* button = new IconChoiceButton(std::move(normal), std::move(highlighted), this);
+        CImageBitmap normal, highlighted;
+        if (pictures) {
+            normal.SetImage(pictures(fnk::pictures::IconPicture(i)));
+            highlighted.SetImage(pictures(fnk::pictures::IconHighlight(i)));
+        }
+        // Up: the picture; down (the selection): the highlighted picture.
+        auto* button = new CImageToggleButton(false, this, QStringLiteral("アイコン %1").arg(i + 1));
+        button->SetPictures(normal, highlighted, highlighted, normal, normal);
+        button->SetPicture(4, highlighted);
         button->move(18 + 44 * (i % 4), 33 + 44 * (i / 4));
-        button->setAccessibleName(QStringLiteral("アイコン %1").arg(i + 1));
         button->setObjectName(QStringLiteral("icon%1").arg(i));
         connect(button, &QAbstractButton::clicked, this, [this, i] { Select(i); });
         m_buttons.push_back(button);
@@ -77,7 +58,12 @@ void CFNKIconSelectDlg::Select(int icon)
 {
     m_selection = icon;
     for (int i = 0; i < static_cast<int>(m_buttons.size()); ++i)
-        m_buttons[static_cast<size_t>(i)]->setChecked(i == icon);
+        static_cast<CImageToggleButton*>(m_buttons[static_cast<size_t>(i)])->SetUp(i != icon);
+}
+
+bool CFNKIconSelectDlg::IsHighlighted(int icon) const
+{
+    return !static_cast<const CImageToggleButton*>(m_buttons.at(static_cast<size_t>(icon)))->IsUp();
 }
 
 void CFNKIconSelectDlg::CloseAndStore()

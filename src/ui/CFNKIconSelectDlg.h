@@ -31,6 +31,8 @@ public:
     int Selection() const { return m_selection; }
     QAbstractButton* IconButton(int icon) const { return m_buttons.at(static_cast<size_t>(icon)); }
     QPushButton* CloseButton() const { return m_close; }
+    /// Whether the icon's button shows its highlighted picture (the selection).
+    bool IsHighlighted(int icon) const;
     bool HoldsSettingLock() const { return m_lock != nullptr; }
 
 private:

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -153,13 +154,15 @@ TEST_F(ProgramProcessTest, KilledProgramLeavesNothingThatStopsTheNextStart)
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Socket()); }));
     first->kill();
     first->waitForFinished(5000);
-    struct stat stale {};
-    ASSERT_EQ(::stat(Socket().c_str(), &stale), 0) << "a killed program leaves its socket file";
+    ASSERT_TRUE(fs::exists(Socket())) << "a killed program leaves its socket file";
+    auto listening = [&] {
+        QLocalSocket probe;
+        probe.connectToServer(QString::fromStdString(Socket().string()));
+        return probe.waitForConnected(200);
+    };
+    EXPECT_FALSE(listening()) << "nobody answers on the stale socket";
     QProcess* next = Start({});
-    EXPECT_TRUE(WaitFor([&] {
-        struct stat now {};
-        return ::stat(Socket().c_str(), &now) == 0 && now.st_ino != stale.st_ino;
-    })) << "the next start did not become the running instance";
+    EXPECT_TRUE(WaitFor(listening)) << "the next start did not become the running instance";
     EXPECT_EQ(next->state(), QProcess::Running);
     EXPECT_EQ(Terminate(next), 0);
 }

@@ -225,13 +225,13 @@ TEST_F(IconTest, IconSelectionLaysOutTwelveButtonsAndCloseWritesTheChoice)
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(dialog.IconButton(i)->pos(), QPoint(18 + 44 * (i % 4), 33 + 44 * (i / 4))) << i;
         EXPECT_FALSE(dialog.IconButton(i)->accessibleName().isEmpty());
-        EXPECT_EQ(dialog.IconButton(i)->isChecked(), i == 5);
+        EXPECT_EQ(dialog.IsHighlighted(i), i == 5);
     }
     dialog.show();
     QTest::mouseClick(dialog.IconButton(10), Qt::LeftButton);
     EXPECT_EQ(dialog.Selection(), 10);
-    EXPECT_TRUE(dialog.IconButton(10)->isChecked());
-    EXPECT_FALSE(dialog.IconButton(5)->isChecked());
+    EXPECT_TRUE(dialog.IsHighlighted(10));
+    EXPECT_FALSE(dialog.IsHighlighted(5));
     int stored = -1;
     CFNKSettings::Get().ReadIconId(stored);
     EXPECT_EQ(stored, 0) << "nothing is written before Close";
