@@ -46,7 +46,9 @@ ROOT_DIR="$XDG_DATA_HOME/fennock"
 # service on a private port.
 PORT=$(( 20000 + RANDOM % 20000 ))
 "$BUILD/bin/vantrelle-tool" install-data >/dev/null
-printf 'MakerHost=127.0.0.1:%s\nPartnerHost=127.0.0.1:%s\n' "$PORT" "$PORT" >> "$ROOT_DIR/fennock.const"
+{ grep -v 'Host=' "$ROOT_DIR/fennock.const" || true
+  printf 'MakerHost=127.0.0.1:%s\nPartnerHost=127.0.0.1:%s\nPromoHost=127.0.0.1:%s\n' "$PORT" "$PORT" "$PORT"; } \
+  > "$WORK/fennock.const" && mv "$WORK/fennock.const" "$ROOT_DIR/fennock.const"
 "$BUILD/bin/vantrelle-service" --listen "127.0.0.1:$PORT" --db "$WORK/service.db" >/dev/null 2>&1 &
 SERVICE_PID=$!
 for _ in $(seq 1 100); do curl -s -o /dev/null --noproxy '*' "http://127.0.0.1:$PORT/" && break; sleep 0.1; done
@@ -55,32 +57,34 @@ kill "$SERVICE_PID"; wait "$SERVICE_PID" 2>/dev/null || true; SERVICE_PID=""
 
 now_ms() { date +%s%3N; }
 
-# Starts the program and prints the milliseconds until the icon is mapped.
+# Starts the program; START_MS holds the milliseconds until the icon is mapped.
+START_MS=0
 start_once() {
   local t0 t1
   t0=$(now_ms)
   "$BUILD/bin/vantrelle" >/dev/null 2>"$WORK/program.err" &
   PID=$!
   while ! xdotool search --onlyvisible --name '^Vantrelle 2002$' >/dev/null 2>&1; do
-    kill -0 "$PID" 2>/dev/null || { echo "the program ended:" >&2; cat "$WORK/program.err" >&2; exit 1; }
+    kill -0 "$PID" 2>/dev/null || { echo "the program ended:" >&2; cat "$WORK/program.err" "$WORK/xvfb.log" >&2; kill -0 "$XVFB_PID" && echo "Xvfb is alive" >&2; exit 1; }
   done
   t1=$(now_ms)
-  echo $(( t1 - t0 ))
+  START_MS=$(( t1 - t0 ))
 }
 
 stop() { kill -TERM "$PID"; wait "$PID" 2>/dev/null || true; PID=""; }
 
-start_once >/dev/null; stop   # the unmeasured start fills the caches
+start_once; stop   # the unmeasured start fills the caches
 times=()
 for _ in $(seq 1 "$STARTS"); do
-  times+=("$(start_once)")
+  start_once
+  times+=("$START_MS")
   stop
 done
 sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 median=${sorted[$(( ${#sorted[@]} / 2 ))]}
 
 # Idle: only the icon on the desktop.
-start_once >/dev/null
+start_once
 sleep 2
 ticks() { awk '{print $14 + $15}' "/proc/$PID/stat"; }
 HZ=$(getconf CLK_TCK)
