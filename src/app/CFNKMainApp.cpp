@@ -2,6 +2,8 @@
 
 #include "MessageIds.h"
 
+#include "FlockDataLock.h"
+
 #include "data/CFNKClientIdFile.h"
 #include "data/CFNKEdition.h"
 #include "data/CFNKEventLog.h"
@@ -81,6 +83,7 @@ void CFNKMainApp::AbandonStartup()
         if (m_windowsCreated)
             m_windows.DeleteWindows();
         m_windowsCreated = false;
+        m_dataRoot.reset();
     } catch (...) {
     }
     if (m_logOpened)
@@ -122,6 +125,11 @@ std::optional<int> CFNKMainApp::RunStartup(const std::vector<std::string>& param
     if (auto end = CheckAndLayOut())
         return end;
 
+    // Every writer of the data root shares its lock; what a killed write
+    // left behind goes first.
+    m_dataRoot = std::make_unique<platform::DataRootServices>(m_paths.roots.dataRoot);
+    if (!m_dataRoot->CleanupError().empty())
+        std::cerr << "vantrelle: " << m_dataRoot->CleanupError() << "\n";
     m_objects.Create(m_paths, m_windows.MakeNetwork(), m_windows.MakeOpener(), m_windows.EventLoop());
     WriteInstallationRecord();
 
@@ -326,6 +334,7 @@ int CFNKMainApp::Shutdown(int exitCode)
             m_windows.DeleteWindows();
         m_windowsCreated = false;
         RemoveScratchFiles();
+        m_dataRoot.reset();
     } catch (...) {
     }
     return exitCode;

@@ -23,6 +23,10 @@
 #include <utility>
 #include <vector>
 
+namespace fnk::platform {
+class DataRootServices;
+}
+
 namespace fnk::app {
 
 /// Exit code of a start-up that ends on a user message.
@@ -85,6 +89,8 @@ private:
     NamedLock m_instanceLock;
     NamedLock m_exitLock;
     std::unique_ptr<InstanceServer> m_server;
+    /// The data root's lock and file storage for the library, while it runs.
+    std::unique_ptr<platform::DataRootServices> m_dataRoot;
     bool m_windowsReady = false;
     bool m_windowsCreated = false;
     bool m_started = false;

@@ -170,8 +170,12 @@ TEST_F(MainAppTest, ZeroIdentityLeadsToTheQuestionnaire)
 TEST_F(MainAppTest, RegisteredUserGoesStraightToTheIcon)
 {
     StoreClientId();
+    // A write killed half-way left its temporary file; start-up removes it.
+    const fs::path stale = fs::path(roots.dataRoot) / "diary" / "diaryindex.tmp123_4";
+    std::ofstream(stale) << "half";
     auto app = MakeApp();
     ASSERT_FALSE(app->Startup({"-D"}).has_value());
+    EXPECT_FALSE(fs::exists(stale));
     EXPECT_FALSE(windows.Called("questionnaire"));
     EXPECT_FALSE(windows.Called("movie check")) << "the movie engine check runs once per user";
     EXPECT_TRUE(windows.Called("icon"));
