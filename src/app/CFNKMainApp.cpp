@@ -1,6 +1,7 @@
 #include "CFNKMainApp.h"
 
 #include "MessageIds.h"
+#include "ShellRegistration.h"
 
 #include "FlockDataLock.h"
 
@@ -118,6 +119,14 @@ std::optional<int> CFNKMainApp::RunStartup(const std::vector<std::string>& param
     m_server->SetReceiver([this](int kind, const std::string& path) { ReceiveFile(kind, path); });
     m_enterLock.Release();
     m_started = true;
+
+    // The desktop learns that packages and trade files open with us.
+    if (!m_options.executable.empty()) {
+        std::vector<std::string> errors;
+        RegisterDocumentTypes(fs::path(m_paths.roots.dataRoot).parent_path().string(), m_options.executable, &errors);
+        for (const auto& e : errors)
+            std::cerr << "vantrelle: the document types were not registered: " << e << "\n";
+    }
 
     if (!m_commandLine.refusedPath.empty())
         m_windows.ShowPlainText(RefusedPathMessage(m_commandLine.refusedPath));

@@ -38,6 +38,9 @@ struct StartupOptions {
     DataRoots roots;
     /// Folder of the lock files and the hand-over socket (RuntimeFolder()).
     std::string lockFolder;
+    /// The program file, for the desktop entry of the document types (none
+    /// written when empty).
+    std::string executable;
     /// How long a second instance tries to reach the running one.
     int handOverTimeoutMs = 10000;
 };

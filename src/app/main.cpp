@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     fnk::app::StartupOptions options;
     options.roots = fnk::FindDataRoots(ShareFolder());
     options.lockFolder = fnk::app::RuntimeFolder();
+    options.executable = QCoreApplication::applicationFilePath().toStdString();
 
     auto objects = fnk::app::MakeProgramObjects();
     fnk::app::QtProgramWindows windows(*objects, options.lockFolder);
