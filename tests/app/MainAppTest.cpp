@@ -290,3 +290,36 @@ TEST_F(MainAppTest, AFreePackageOnTheCommandLineIsKept)
 }
 
 } // namespace
+
+namespace {
+
+class DamagedFile : public MainAppTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DamagedFile, StartUpGoesOnWithDefaults)
+{
+    StoreClientId();
+    std::ofstream(fs::path(roots.dataRoot) / GetParam(), std::ios::binary | std::ios::trunc)
+        << std::string("\xff\xfe[\x00garbage\n=\n[[[\x01", 17) << std::string(100000, 'x');
+    auto app = MakeApp();
+    ASSERT_FALSE(app->Startup({}).has_value());
+    EXPECT_TRUE(windows.Called("icon"));
+    EXPECT_FALSE(windows.Called("questionnaire"));
+    app->Shutdown(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, ::testing::Values("fennock.ini", "fennock.const"),
+                         [](const auto& info) { return std::string(info.param[8] == 'i' ? "Settings" : "Edition"); });
+
+TEST_F(MainAppTest, DamagedClientFileAsksTheQuestionnaireAgain)
+{
+    StoreClientId();
+    std::ofstream(fs::path(roots.dataRoot) / "client.ini", std::ios::binary | std::ios::trunc) << "9999zz";
+    auto app = MakeApp();
+    ASSERT_FALSE(app->Startup({}).has_value());
+    EXPECT_TRUE(windows.Called("questionnaire"));
+    std::string stored;
+    ASSERT_TRUE(CFNKClientIdFile::Get().Load(stored));
+    EXPECT_EQ(stored, kStoredId);
+}
+
+} // namespace
