@@ -1,10 +1,12 @@
 #include "CFNKNetworkDlg.h"
 
+#include "FileStorage.h"
 #include "NetConstants.h"
 #include "UserMessages.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -156,7 +158,7 @@ int CFNKNetworkDlg::NewClientExchange(const std::string& body, Wait& wait)
 {
     CFNKHttpRequest request(RequestKind::NewClient, m_owner.EndpointUrl(RequestKind::NewClient), m_settings);
     const WaitRequest cancellable(wait, request);
-    if (!request.IsOpen() || !request.Send(body))
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
     return request.ReadClientId(wait.answer) ? 1 : 0;
 }
@@ -166,7 +168,9 @@ int CFNKNetworkDlg::ModifyClientExchange(const std::string& body, Wait& wait)
     CFNKHttpRequest request(RequestKind::ModifyClient, m_owner.EndpointUrl(RequestKind::ModifyClient),
                             m_settings);
     const WaitRequest cancellable(wait, request);
-    if (!request.IsOpen() || !request.Send(body))
+    // The answer is not read, but an error status means the service did
+    // not take the answers.
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
     return 1;
 }
@@ -176,9 +180,10 @@ int CFNKNetworkDlg::CompleteCalendarExchange(const std::string& body, Wait& wait
     CFNKHttpRequest request(RequestKind::CompleteCalendar,
                             m_owner.EndpointUrl(RequestKind::CompleteCalendar), m_settings);
     const WaitRequest cancellable(wait, request);
-    if (!request.IsOpen() || !request.Send(body))
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
-    return request.ReadAnswer(wait.answer) ? 1 : 0;
+    // The code goes into the address of a page opened in the browser.
+    return request.ReadOneTimeCode(wait.answer) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -197,7 +202,10 @@ bool CFNKNetworkDlg::StartDownload(const std::string& body, const std::string& p
 
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(m_downloadPath).parent_path(), ec);
+    errno = 0;
     m_file = std::fopen(m_downloadPath.c_str(), "wb");
+    if (!m_file)
+        RecordFileFailure("create", errno);
     if (m_file) {
         // Chunks are 4 KiB; writing them to disk in larger pieces keeps the
         // transfer from being held up by one system call per chunk.
@@ -325,7 +333,10 @@ void CFNKNetworkDlg::OnTimer()
     StopTimer();
     m_view.HideProgress();
     ReleaseRequest();
+    errno = 0;
     bool closed = std::fclose(m_file) == 0;
+    if (!closed)
+        RecordFileFailure("write", errno);
     m_file = nullptr;
     m_phase = kIdle;
     bool ok = code == 1 && closed && !m_cancelled.load();
@@ -380,7 +391,7 @@ int CFNKNetworkDlg::RequestPhaseWork()
     }
     // An error page is not a package: without this its first line would
     // pass and the page would be kept as the day's download.
-    if (request.StatusCode() >= 400)
+    if (!request.StatusAccepted())
         return 0;
     std::string firstLine;
     return request.ReadLine(firstLine) ? 1 : 0;
@@ -411,11 +422,21 @@ int CFNKNetworkDlg::TransferPhaseWork()
             }
             return 1;
         }
-        if (std::fwrite(chunk.data(), 1, n, m_file) != n)
+        errno = 0;
+        if (std::fwrite(chunk.data(), 1, n, m_file) != n) {
+            RecordFileFailure("write", errno);
             return 0;
+        }
         if (position < kProgressSteps)
             AdvanceProgress(++position);
     }
+}
+
+void CFNKNetworkDlg::RecordFileFailure(const char* action, int errorNumber) const
+{
+    // The user learns why (a full disk above all), not only that it failed.
+    const WriteError error(action, m_downloadPath, errorNumber);
+    RecordStorageFailure({error.what(), error.DiskFull(), false});
 }
 
 void CFNKNetworkDlg::AdvanceProgress(int position)

@@ -128,6 +128,8 @@ private:
     void RefreshProgress(int position);
     std::string StatusTextAt(int position) const;
     /// Advances the bar to position (never beyond its end) from a worker.
+    /// Records why the download file could not be made or written.
+    void RecordFileFailure(const char* action, int errorNumber) const;
     void AdvanceProgress(int position);
 
     int RequestPhaseWork();

@@ -32,6 +32,9 @@
 #include "logic/ProgramClock.h"
 #include "logic/WebPageOpener.h"
 
+#include "FileStorage.h"
+#include "FlockDataLock.h"
+
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -51,6 +54,19 @@ constexpr const char* kUsage =
     "exit 1 when it failed";
 
 const char* const kAnswerOptions[] = {"sex", "work", "env", "magazine", "age", "area"};
+
+/// Set when the process-wide objects could not write their files at the end.
+bool g_teardownFailed = false;
+
+/// Why the last write or lock of the data failed, as the user reads it;
+/// empty when nothing failed.
+std::string StorageReason()
+{
+    const fnk::StorageFailure failure = fnk::LastStorageFailure();
+    if (failure.text.empty())
+        return {};
+    return failure.diskFull ? "the disk is full (" + failure.text + ")" : failure.text;
+}
 
 int Usage(const std::string& why = {})
 {
@@ -211,6 +227,14 @@ public:
     {
         objects->DetachWindow(listener);
         objects->DetachWindow(calendar);
+        try {
+            objects->Destroy();
+        } catch (const std::exception& e) {
+            const std::string reason = StorageReason();
+            std::cerr << "net: the diary and closet indexes cannot be written: "
+                      << (reason.empty() ? e.what() : reason) << "\n";
+            g_teardownFailed = true;
+        }
         objects.reset();
     }
 
@@ -279,6 +303,7 @@ int Questionnaire(World& world, const tool::Args& args, bool wantRegistered)
 int Download(World& world, bool keep)
 {
     CFNKController& controller = CFNKController::Get();
+    fnk::ClearStorageFailure();
     if (!controller.StartDailyDownload()) {
         std::cerr << "net: a download is running already\n";
         return 1;
@@ -310,6 +335,8 @@ int Download(World& world, bool keep)
             if (!kept)
                 keepError = world.calendar.saveFailed ? "keeping the character failed"
                                                       : "the day lies outside the edition's period";
+            if (!kept && !StorageReason().empty())
+                keepError += ": " + StorageReason();
         }
     }
 
@@ -321,6 +348,8 @@ int Download(World& world, bool keep)
       << ",\"file\":" << Quoted(paths.downloadFile);
     if (!world.net->error.empty())
         o << ",\"error\":" << Quoted(world.net->error);
+    else if (world.net->downloadOk && !recorded && !StorageReason().empty())
+        o << ",\"error\":" << Quoted("the downloaded package cannot be taken in: " + StorageReason());
     else if (world.net->downloadOk && !recorded)
         o << ",\"error\":\"the downloaded package was refused\"";
     else if (!keepError.empty())
@@ -435,7 +464,17 @@ int Run(const tool::Args& args)
     for (const std::string& folder : {paths.tempFolder, paths.itemsFolder, paths.freeFolder})
         fs::create_directories(folder, ec);
 
+    // One writer at a time on the data root; what a killed write left
+    // behind is removed first.
+    fnk::platform::DataRootServices services(root);
+    if (!services.CleanupError().empty()) {
+        std::cerr << "net: " << services.CleanupError() << "\n";
+        fnk::CFNKEventLog::Close();
+        return 1;
+    }
+
     int rc = 1;
+    g_teardownFailed = false;
     try {
         World world(paths, realDate, transport);
         if (what == "register" || what == "modify")
@@ -448,6 +487,8 @@ int Run(const tool::Args& args)
         std::cerr << "net: " << e.what() << "\n";
         rc = 1;
     }
+    if (g_teardownFailed)
+        rc = 1;
     fnk::CFNKEventLog::Close();
     return rc;
 }

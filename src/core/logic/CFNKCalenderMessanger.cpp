@@ -305,6 +305,8 @@ void CFNKCalenderMessanger::OpenCharacterFile(const std::string& path)
             CFNKCollection::Instance().AddItems(*items);
         break;
     }
+    case kTypeUnreadable:
+        throw std::runtime_error("package: " + path + ": the file cannot be read");
     default:
         throw std::runtime_error("package: " + path + ": unknown package type " + std::to_string(type));
     }
@@ -335,6 +337,8 @@ void CFNKCalenderMessanger::LoadPackageFile(const std::string& path, bool announ
     if (!std::filesystem::is_regular_file(path, ec))
         throw std::runtime_error("package: " + path + ": cannot be opened");
     const int32_t type = CFNKPackage::CheckType(path);
+    if (type == fnk::package::kTypeUnreadable)
+        throw std::runtime_error("package: " + path + ": the file cannot be read");
     if (type == fnk::package::kTypeFree) {
         TakeInFreePackage(path, announce, false);
     } else if (type == fnk::package::kTypeItems) {
