@@ -16,14 +16,13 @@ void DestroyProcessObjects()
 {
     CFNKController::Destroy();
     CFNKCalenderMessanger::Destroy();
-    // A collection that cannot write its indexes (a full disk) must not stop
-    // the rest of the tear-down; its error is raised at the end.
-    std::exception_ptr collectionError;
+    std::exception_ptr failure;
     if (CFNKCollection::Exists()) {
         try {
             CFNKCollection::Shutdown();
         } catch (...) {
-            collectionError = std::current_exception();
+            // The collection is gone all the same; the rest must go too.
+            failure = std::current_exception();
         }
     }
     ProgramClock::Destroy();
@@ -32,6 +31,6 @@ void DestroyProcessObjects()
     CFNKEdition::Destroy();
     CollectionEnvironment::Reset();
     CFNKItemCache::Instance().Clear();
-    if (collectionError)
-        std::rethrow_exception(collectionError);
+    if (failure)
+        std::rethrow_exception(failure);
 }
