@@ -63,7 +63,7 @@ inline uint16_t Sprite(SwfWriter& w, const std::function<void(SwfTimelineWriter&
 
 /// Each level masks two copies of the level below and puts two more on
 /// top with blend modes: 4^levels stage-sized leaves under nested layers.
-inline Bomb NestedMasks(int levels = 7)
+inline Bomb NestedMasks(int levels = 6)
 {
     SwfWriter w(8, {0, kStageW, 0, kStageH}, 12);
     uint16_t id = Sprite(w, [&](SwfTimelineWriter& t) { t.Place(1, StageRect(w, {200, 40, 40, 255})); });
