@@ -291,7 +291,6 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
     const TagCode code = static_cast<TagCode>(tag.code);
     std::span<const uint8_t> body = m_movie.Body(tag);
     ByteReader r(body);
-    std::string error;
     switch (code) {
     case TagCode::DefineShape:
     case TagCode::DefineShape2:
@@ -311,8 +310,8 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         break;
     }
     case TagCode::JpegTables:
-        if (m_jpegTables.empty())
-            m_jpegTables.assign(body.begin(), body.end());
+        if (!m_jpegTables)
+            m_jpegTables = std::make_shared<const std::vector<uint8_t>>(body.begin(), body.end());
         break;
     case TagCode::DefineBits:
     case TagCode::DefineBitsJpeg2:
@@ -323,27 +322,20 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         uint16_t id = r.U16LE();
         if (!r.Ok())
             throw SwfParseError("bitmap id missing", tag.bodyOffset);
-        std::span<const uint8_t> rest = body.subspan(2);
-        QImage img;
-        if (code == TagCode::DefineBits)
-            img = SwfBitmapDecoder::DecodeDefineBits(rest, m_jpegTables, &error);
-        else if (code == TagCode::DefineBitsJpeg2)
-            img = SwfBitmapDecoder::DecodeJpeg2(rest, &error);
-        else if (code == TagCode::DefineBitsJpeg3)
-            img = SwfBitmapDecoder::DecodeJpeg3(rest, &error);
-        else if (code == TagCode::DefineBitsJpeg4) {
-            // JPEG4 adds a deblocking value before the alpha offset's data.
-            if (rest.size() >= 6) {
-                std::vector<uint8_t> v(rest.begin(), rest.begin() + 4);
-                v.insert(v.end(), rest.begin() + 6, rest.end());
-                img = SwfBitmapDecoder::DecodeJpeg3(v, &error);
-            }
-        } else
-            img = SwfBitmapDecoder::DecodeLossless(rest, code == TagCode::DefineBitsLossless2, &error);
-        if (img.isNull())
-            throw SwfParseError("bitmap " + std::to_string(id) + ": " + (error.empty() ? "no image" : error),
-                                tag.bodyOffset);
-        AddCharacter(id, BitmapCharacter{img});
+        // Only the header is read now; the pixels are decoded when the
+        // bitmap is first drawn.
+        const std::span<const uint8_t> rest = body.subspan(2);
+        BitmapCharacter b;
+        try {
+            auto lazy = std::make_shared<const LazyBitmap>(code, std::vector<uint8_t>(rest.begin(), rest.end()),
+                                                           m_jpegTables, m_bitmapMemory);
+            b.width = lazy->Size().width();
+            b.height = lazy->Size().height();
+            b.bitmap = std::move(lazy);
+        } catch (const std::invalid_argument& e) {
+            throw SwfParseError("bitmap " + std::to_string(id) + ": " + e.what(), tag.bodyOffset);
+        }
+        AddCharacter(id, std::move(b));
         break;
     }
     case TagCode::DefineFont: {

@@ -2,6 +2,7 @@
 // The characters of a movie's dictionary after parsing, and the timelines
 // (the movie's and each sprite's) as lists of frame commands.
 
+#include "SwfBitmapDecoder.h"
 #include "SwfShapeGeometry.h"
 #include "SwfShapeParser.h"
 #include "SwfTypes.h"
@@ -60,8 +61,18 @@ struct MorphCharacter {
     MorphShape morph;
 };
 
+/// A bitmap, decoded when first drawn (at most once) within the movie's
+/// bound on decoded bitmap memory.
 struct BitmapCharacter {
-    QImage image;  ///< premultiplied ARGB
+    int width = 0, height = 0;   ///< from the data's header; 0 when it does not say
+    std::shared_ptr<const LazyBitmap> bitmap;
+    /// Premultiplied ARGB; null when the bitmap does not decode or the
+    /// movie's decoded bitmaps would pass their bound.
+    const QImage& Image() const
+    {
+        static const QImage none;
+        return bitmap ? bitmap->Image() : none;
+    }
 };
 
 struct FontCharacter {
