@@ -8,10 +8,10 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev zlib1g-dev libboost-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic xvfb xauth curl
-  chromium
+  libboost-dev chromium
 )
 
 install_missing_packages() {
