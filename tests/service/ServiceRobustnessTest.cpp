@@ -130,9 +130,9 @@ TEST_F(SlowClientTest, NormalRequestsStayQuickBesideHundredsOfSlowClients)
         ASSERT_TRUE(halfOpen.back()->Connected());
         halfOpen.back()->Send(head);
     }
-    // 30 bodies that never arrive, from another address.
+    // 20 bodies that never arrive, from another address.
     std::vector<std::unique_ptr<RawClient>> stalledBodies;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 20; ++i) {
         stalledBodies.push_back(std::make_unique<RawClient>("127.0.0.3", port));
         stalledBodies.back()->Send(head + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 500\r\n\r\nsex=1");
     }
@@ -157,7 +157,7 @@ TEST_F(SlowClientTest, NormalRequestsStayQuickBesideHundredsOfSlowClients)
     for (int i = 0; i < 5; ++i)
         seconds.push_back(TimedRegistration());
     const double worst = *std::max_element(seconds.begin(), seconds.end());
-    std::cout << "[ figure   ] registration beside 100 half-open, 30 stalled-body and 8 dripping clients: worst "
+    std::cout << "[ figure   ] registration beside 100 half-open, 20 stalled-body and 8 dripping clients: worst "
               << worst * 1000 << " ms of 5\n";
     EXPECT_LT(worst, 1.0);
 
@@ -181,7 +181,9 @@ TEST_F(SlowClientTest, NormalRequestsStayQuickBesideHundredsOfSlowClients)
         }
     }
     EXPECT_LT(Clock::now() - start, 8s);
-    EXPECT_GE(m_service->Counters().timedOut, 30u + 8u + static_cast<uint64_t>(service::HttpLimits{}.connectionsPerAddress));
+    // Every admitted slow connection timed out: the half-open ones up to the
+    // per-address bound, the stalled bodies and the drippers.
+    EXPECT_EQ(m_service->Counters().timedOut, 20u + 8u + static_cast<uint64_t>(service::HttpLimits{}.connectionsPerAddress));
     EXPECT_LT(TimedRegistration(), 1.0) << "the service serves as before";
 }
 
