@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -60,11 +61,25 @@ struct Fixture {
             std::sregex_iterator(html->body.begin(), html->body.end(), download), std::sregex_iterator()));
         for (const auto& p : pictures) // drawn once, cached from here on
             client->Get(p);
+        // One picture per package: each Free Fennock's figure and the first
+        // piece of clothing of each item set.
+        std::set<std::string> sets;
+        for (const auto& p : pictures) {
+            const auto items = p.find("/pictures/items/");
+            if (items == std::string::npos) {
+                perPackage.push_back(p);
+            } else {
+                const std::string set = p.substr(items, p.rfind('/') - items);
+                if (sets.insert(set).second)
+                    perPackage.push_back(p);
+            }
+        }
     }
     std::unique_ptr<service::StandInService> svc;
     std::unique_ptr<httplib::Client> client;
     std::string page;
     std::vector<std::string> pictures;
+    std::vector<std::string> perPackage;
     int packages = 0;
 };
 
@@ -88,13 +103,14 @@ void BM_CboxPageWarm(benchmark::State& state)
 }
 BENCHMARK(BM_CboxPageWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CboxPageWithEveryPictureWarm(benchmark::State& state)
+/// The page, then the pictures one after the other on the same connection.
+void PageWithPictures(benchmark::State& state, const std::vector<std::string>& pictures)
 {
     Fixture& f = Shared();
     for (auto _ : state) {
         auto res = f.client->Get(f.page);
         size_t bytes = res ? res->body.size() : 0;
-        for (const auto& p : f.pictures) {
+        for (const auto& p : pictures) {
             auto picture = f.client->Get(p);
             if (!picture || picture->status != 200)
                 state.SkipWithError("a picture failed");
@@ -103,7 +119,18 @@ void BM_CboxPageWithEveryPictureWarm(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["packages"] = f.packages;
-    state.counters["pictures"] = static_cast<double>(f.pictures.size());
+    state.counters["pictures"] = static_cast<double>(pictures.size());
+}
+
+void BM_CboxPageWithOnePicturePerPackageWarm(benchmark::State& state)
+{
+    PageWithPictures(state, Shared().perPackage);
+}
+BENCHMARK(BM_CboxPageWithOnePicturePerPackageWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CboxPageWithEveryPictureWarm(benchmark::State& state)
+{
+    PageWithPictures(state, Shared().pictures);
 }
 BENCHMARK(BM_CboxPageWithEveryPictureWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 

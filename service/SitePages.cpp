@@ -290,9 +290,9 @@ std::string SitePages::Cbox(const EditionPaths& e, int today, const std::string&
     auto download = [&](const CatalogEntry& entry) {
         const std::string shelf = entry.shelf == Shelf::Free ? "free/" : "items/";
         return "<a class=\"download\" href=\"" + std::string(site::kFilesPrefix) + shelf + UrlPart(entry.name) + q +
-               "\" download=\"" + Escape(entry.name) + "\" type=\"" + site::kPackageType + "\">" +
-               Escape(entry.title) + " をダウンロード<small>" + Escape(entry.name) + "・" + SizeText(entry.bytes) +
-               "</small></a>\n";
+               "\" download=\"" + Escape(entry.name) + "\" type=\"" + site::kPackageType + "\" aria-label=\"" +
+               Escape(entry.title + " をダウンロード（" + entry.name + "、" + SizeText(entry.bytes) + "）") +
+               "\">ダウンロード<small>" + Escape(entry.name) + "・" + SizeText(entry.bytes) + "</small></a>\n";
     };
 
     c += "<h2>Free Fennock</h2>\n<ul class=\"cards\">\n";

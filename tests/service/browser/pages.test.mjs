@@ -43,6 +43,7 @@ function startService(dir) {
         resolve({ child, url: m[1] });
       }
     });
+    child.on('error', reject);
     child.on('exit', (code) => reject(new Error(`the service ended (${code}): ${out}`)));
   });
 }
@@ -227,6 +228,7 @@ for (const edition of EDITIONS) {
     const { id, address } = await registerAndComplete(edition);
     await completeAgain(edition, id); // the address's code is now stale
     const page = await context.newPage();
+    await page.setViewportSize({ width: 320, height: 640 });
     const cases = [
       { name: 'stale', path: address, status: 403 },
       { name: 'no-code', path: `${edition.cbox}?client_id=${id}`, status: 403 },

@@ -4,8 +4,8 @@
 # The npm packages are installed with `npm ci` into WORKDIR (again only when
 # the lockfile changed); screenshots go to WORKDIR/screenshots.
 set -euo pipefail
-SERVICE="$1"
-WORK="$2"
+SERVICE="$(realpath "$1")"
+WORK="$(realpath -m "$2")"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 for tool in node npm; do
