@@ -105,15 +105,12 @@ struct HttpServer::Impl {
     }
 
     /// Runs the matching route (or the error handler) for a parsed request.
+    /// A known path asked with another method is "no such page" too.
     void Handle(HttpRequest& req, HttpResponse& res) const
     {
-        bool pathMatched = false;
         for (const auto& route : routes) {
             std::smatch m;
-            if (!std::regex_match(req.path, m, route.pattern))
-                continue;
-            pathMatched = true;
-            if (route.method != req.method)
+            if (route.method != req.method || !std::regex_match(req.path, m, route.pattern))
                 continue;
             req.matches.assign(m.begin(), m.end());
             try {
@@ -125,7 +122,6 @@ struct HttpServer::Impl {
             }
             return;
         }
-        (void)pathMatched; // a known path asked with another method is still "no such page" here
         res.status = 404;
         Fail(req, res);
     }

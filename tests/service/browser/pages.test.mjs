@@ -183,6 +183,9 @@ for (const edition of EDITIONS) {
         assert.deepEqual(problems, [], what);
         const info = await survey(page);
         checkPage(what, info, edition, size.width);
+        const icon = await page.request.get(info.icon);
+        assert.equal(icon.status(), 200, `${what}: favicon`);
+        assert.equal(icon.headers()['content-type'], 'image/png', `${what}: favicon type`);
         await page.screenshot({ path: join(SHOTS, `${edition.name}-${name}-${size.width}.png`), fullPage: true });
         await page.screenshot({ path: join(SHOTS, `${edition.name}-${name}-${size.width}-top.png`) });
         if (name === 'cbox') {
