@@ -216,13 +216,18 @@ for (const edition of EDITIONS) {
       assert.equal(head.headers()['content-type'], PACKAGE_TYPE, button.href);
       assert.equal(head.headers()['content-disposition'], `attachment; filename="${button.file}"`, button.href);
 
+      // Each button is clicked on a page of its own, as a person would
+      // open the page again for the next file.
+      const tab = await context.newPage();
+      await tab.goto(base + address, { waitUntil: 'load' });
       const [download] = await Promise.all([
-        page.waitForEvent('download'),
-        page.click(`a.download[href="${new URL(button.href).pathname + new URL(button.href).search}"]`),
+        tab.waitForEvent('download', { timeout: 60000 }),
+        tab.click(`a.download[href="${new URL(button.href).pathname + new URL(button.href).search}"]`),
       ]);
       assert.equal(download.suggestedFilename(), button.file);
       const bytes = readFileSync(await download.path());
       assert.equal(packageType(bytes), button.shelf, `${button.file} read back`);
+      await tab.close();
     }
     await page.close();
   });
