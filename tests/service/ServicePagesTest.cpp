@@ -56,18 +56,13 @@ class PagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The built content when there is some (else the service makes its own).
+        // The default content, drawn by the build (a test dependency).
         const fs::path built = fs::path(VANTRELLE_BINARY_DIR) / "share" / "vantrelle" / "content";
+        ASSERT_TRUE(fs::is_directory(built / "free")) << "the default content is missing: " << built;
         const fs::path content = m_dir.Path() / "content";
         for (const char* shelf : {"free", "items"}) {
             fs::create_directories(content / shelf);
-            if (fs::is_directory(built / shelf))
-                fs::copy(built / shelf, content / shelf, fs::copy_options::recursive);
-            else
-                for (int i = 1; i <= 2; ++i)
-                    WriteAll(content / shelf / (std::string(shelf) + "-" + std::to_string(i) + ".fnk"),
-                             shelf == std::string("free") ? ContentLibrary::MakeFreePackage(i)
-                                                          : ContentLibrary::MakeItemPackage(i));
+            fs::copy(built / shelf, content / shelf, fs::copy_options::recursive);
         }
         m_content = content;
         service::ServiceConfig config;
@@ -148,13 +143,13 @@ TEST_F(PagesTest, PicturesAreDrawnFromThePackagesAndKeptUntilAFileChanges)
     // second Free Fennock, so it looks like that one.
     const auto second = catalog.FigurePng(free[1]->name);
     ASSERT_TRUE(second);
-    ASSERT_NE(*second, *kept);
+    ASSERT_TRUE(*second != *kept) << "two Free Fennocks look different";
     const fs::path file = m_content / "free" / free[0]->name;
     WriteAll(file, ReadAll(m_content / "free" / free[1]->name));
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
     const auto redrawn = catalog.FigurePng(free[0]->name);
     ASSERT_TRUE(redrawn);
-    EXPECT_EQ(*redrawn, *second);
+    EXPECT_TRUE(*redrawn == *second) << "the changed file is drawn again";
 
     // A file that is not a package stays listed, without a picture.
     std::ofstream(m_content / "free" / "free-broken.fnk") << "not a package";
