@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-ipafont-gothic xvfb xauth curl
   xdotool x11-utils
   clang-14 libclang-rt-14-dev
+  libboost-dev chromium
 )
 
 install_missing_packages() {
