@@ -546,8 +546,12 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
         if (std::isnan(len))
             len = 0;
         len = std::trunc(len);
-        if (len < 0)
-            len = std::max(0.0, double(u.size()) - s + len);
+        if (len < 0) {
+            // A negative length counts from the end of the whole string.
+            len = std::max(0.0, double(u.size()) + len);
+            if (s + len >= double(u.size()))
+                return std::string();
+        }
         len = std::min(len, double(u.size()) - s);
         return FromUtf16(u.substr(size_t(s), size_t(len)));
     });
@@ -702,24 +706,30 @@ void Avm1Builtins::InstallMath(Avm1Vm& vm, Avm1Object* g)
         return std::pow(vm.ToNumber(args[0]), vm.ToNumber(args[1]));
     });
     vm.Method(m, "max", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        if (args.empty())
+        // Every argument converts, even when there are too few to compare.
+        std::vector<double> v;
+        for (const auto& a : args)
+            v.push_back(vm.ToNumber(a));
+        if (v.empty())
             return -std::numeric_limits<double>::infinity();
-        if (args.size() < 2)
+        if (v.size() < 2)
             return kNaN;
-        double a = vm.ToNumber(args[0]), b = vm.ToNumber(args[1]);
-        if (std::isnan(a) || std::isnan(b))
+        if (std::isnan(v[0]) || std::isnan(v[1]))
             return kNaN;
-        return a > b ? a : b;
+        return v[0] > v[1] ? v[0] : v[1];
     });
     vm.Method(m, "min", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        if (args.empty())
+        // Every argument converts, even when there are too few to compare.
+        std::vector<double> v;
+        for (const auto& a : args)
+            v.push_back(vm.ToNumber(a));
+        if (v.empty())
             return std::numeric_limits<double>::infinity();
-        if (args.size() < 2)
+        if (v.size() < 2)
             return kNaN;
-        double a = vm.ToNumber(args[0]), b = vm.ToNumber(args[1]);
-        if (std::isnan(a) || std::isnan(b))
+        if (std::isnan(v[0]) || std::isnan(v[1]))
             return kNaN;
-        return a < b ? a : b;
+        return v[0] < v[1] ? v[0] : v[1];
     });
     vm.Method(m, "random", [](Avm1Vm& vm, Avm1Object*, Avm1Args) -> Avm1Value {
         return static_cast<double>(vm.Player().Random() % 1000000007ull) / 1000000007.0;
@@ -1138,7 +1148,9 @@ void Avm1Builtins::Install(Avm1Vm& vm)
     vm.m_booleanProto = vm.NewObject();
     vm.m_errorProto = vm.NewObject();
     vm.m_dateProto = vm.NewObject();
-    Avm1Object* g = vm.NewObject();
+    // The global object is no Object instance: it has no prototype.
+    Avm1Object* g = vm.Alloc(Avm1Object::Kind::Plain, nullptr);
+    g->className = "Object";
     vm.m_global = g;
     InstallObject(vm, g);
     InstallArray(vm, g);

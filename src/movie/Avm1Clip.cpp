@@ -48,9 +48,10 @@ Avm1Object* Avm1Vm::ClipObject(SwfTimelineInstance& clip)
 {
     if (clip.script)
         return clip.script;
-    Avm1Object* proto = m_clipProto;
+    const bool button = !clip.TimelineDef() && clip.Parent();
+    Avm1Object* proto = button ? m_buttonProto : m_clipProto;
     Avm1Object* o = Alloc(Avm1Object::Kind::Clip, proto);
-    o->className = "MovieClip";
+    o->className = button ? "Button" : "MovieClip";
     o->clip = clip.weak_from_this();
     clip.script = o;
     return o;
@@ -131,7 +132,7 @@ Avm1Value Avm1Vm::GetPropertyIndex(SwfTimelineInstance& clip, int index)
     case 4: return static_cast<double>(std::max(clip.frame, 0) + 1);
     case 5:
     case 12: return static_cast<double>(clip.FrameCount());
-    case 6: return d ? d->colorTransform.aMul * 100 + d->colorTransform.aAdd / 2.56 : 100.0;
+    case 6: return d ? d->colorTransform.aMul * 100 : 100.0;
     case 7: return d ? d->visible : true;
     case 8:
     case 9: {
@@ -149,10 +150,10 @@ Avm1Value Avm1Vm::GetPropertyIndex(SwfTimelineInstance& clip, int index)
     case 13: return m_player.NameOf(clip);
     case 14: return std::string();
     case 15: return m_player.Url();
-    case 16: return 1.0;
-    case 17: return Avm1Value::Null();
-    case 18: return 5.0;
-    case 19: return std::string("HIGH");
+    case 16: return static_cast<double>(m_highQuality);
+    case 17: return m_version < 6 ? Avm1Value(m_focusRect ? 1.0 : 0.0) : Avm1Value(m_focusRect);
+    case 18: return static_cast<double>(m_soundBufTime);
+    case 19: return std::string(m_highQuality == 0 ? "LOW" : m_highQuality == 2 ? "BEST" : "HIGH");
     case 20:
     case 21: {
         double mx = 0, my = 0;
@@ -171,9 +172,49 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
             d->name = ToString(v);
         return;
     }
+    if (index == 19) {
+        // Quality names set the quality; other text leaves it.
+        std::string q = ToString(v);
+        for (char& ch : q)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (q == "LOW")
+            m_highQuality = 0;
+        else if (q == "HIGH" || q == "MEDIUM")
+            m_highQuality = 1;
+        else if (q == "BEST")
+            m_highQuality = 2;
+        return;
+    }
+    if (index == 17) {
+        if (!v.IsObject()) {
+            double n = v.IsNullish() ? std::numeric_limits<double>::quiet_NaN() : ToNumber(v);
+            if (!std::isnan(n))
+                m_focusRect = n != 0;
+        } else {
+            m_focusRect = false;
+        }
+        return;
+    }
+    if (index == 16 || index == 18) {
+        double n = v.IsNullish() ? std::numeric_limits<double>::quiet_NaN() : ToNumber(v);
+        if (std::isnan(n))
+            return;
+        if (index == 16)
+            m_highQuality = n >= 2 ? 2 : n == 0 ? 0 : 1;
+        else
+            m_soundBufTime = std::isfinite(n) && std::fabs(n) < 2147483648.0 ? static_cast<int32_t>(n) : std::numeric_limits<int32_t>::min();
+        return;
+    }
     if (!d)
         return;
-    double n = ToNumber(v);
+    // Undefined and null set nothing, whatever the version.
+    double n = v.IsNullish() ? std::numeric_limits<double>::quiet_NaN() : ToNumber(v);
+    auto toTwips = [](double px) {
+        double t = px * 20;
+        if (!std::isfinite(t) || t >= 2147483648.0 || t < -2147483648.0)
+            return -2147483648.0;
+        return std::trunc(t);
+    };
     auto cacheScale = [&]() {
         if (!d->hasScale) {
             const Matrix& m = d->matrix;
@@ -197,32 +238,31 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
     };
     switch (index) {
     case 0:
-        if (std::isfinite(n))
-            d->matrix.tx = std::round(n * 20);
+        if (!std::isnan(n))
+            d->matrix.tx = toTwips(n);
         break;
     case 1:
-        if (std::isfinite(n))
-            d->matrix.ty = std::round(n * 20);
+        if (!std::isnan(n))
+            d->matrix.ty = toTwips(n);
         break;
     case 2:
     case 3:
-        if (!std::isfinite(n))
+        if (std::isnan(n))
             break;
         cacheScale();
         (index == 2 ? d->xScale : d->yScale) = n;
         rebuild();
         break;
     case 6:
-        if (std::isfinite(n)) {
-            d->colorTransform.aMul = n / 100;
-            d->colorTransform.aAdd = 0;
+        // Alpha is kept as an 8.8 fixed-point multiplier.
+        if (!std::isnan(n)) {
+            int32_t wide = std::isfinite(n) ? ToInt32(Avm1Value(std::trunc(n * 2.56))) : 0;
+            d->colorTransform.aMul = static_cast<int16_t>(wide) / 256.0;
         }
         break;
     case 7:
-        if (v.IsString() ? ToBool(Avm1Value(ToNumber(v))) || v.s == "true" : ToBool(v))
-            d->visible = true;
-        else if (!std::isnan(n) || v.kind == Avm1Value::Kind::Bool)
-            d->visible = false;
+        if (!std::isnan(n))
+            d->visible = n != 0;
         break;
     case 8:
     case 9: {
@@ -238,10 +278,14 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
         break;
     }
     case 10: {
-        if (!std::isfinite(n))
+        if (std::isnan(n))
             break;
         cacheScale();
         n = std::fmod(n, 360);
+        if (std::isnan(n)) {
+            d->rotation = n;  // kept for reading back; the matrix stays as it was
+            break;
+        }
         if (n > 180)
             n -= 360;
         else if (n < -180)
@@ -627,6 +671,17 @@ struct Avm1ClipBuiltins {
             if (c && a.size() >= 4)
                 c->drawing.CurveTo(vm.ToNumber(a[0]) * 20, vm.ToNumber(a[1]) * 20, vm.ToNumber(a[2]) * 20,
                                    vm.ToNumber(a[3]) * 20);
+            return {};
+        });
+
+        Avm1Object* bp = vm.NewObject();
+        vm.m_buttonProto = bp;
+        Avm1Object* bctor = vm.NewFunction([](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return {}; }, bp);
+        bp->SetOwn("constructor", Avm1Value(bctor), kDontEnum | kDontDelete);
+        vm.m_global->SetOwn("Button", Avm1Value(bctor), kDontEnum);
+        vm.Method(bp, "getDepth", [](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
+            if (auto* c = Self(vm, s))
+                return static_cast<double>(vm.Player().DepthOf(*c) - 16384);
             return {};
         });
 

@@ -164,28 +164,35 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
             if (IsIndex(name, idx) && cur == o)
                 return idx < cur->elements.size() ? cur->elements[idx] : Avm1Value();
         }
-        if (cur->kind == Avm1Object::Kind::Clip) {
-            if (auto clip = cur->clip.lock()) {
-                Avm1Value out;
-                if (cur == o && ClipGet(*clip, name, out))
-                    return out;
-            }
+        std::shared_ptr<SwfTimelineInstance> clip;
+        if (cur->kind == Avm1Object::Kind::Clip && cur == o) {
+            clip = cur->clip.lock();
+            Avm1Value out;
+            if (clip && ClipGet(*clip, name, out))
+                return out;
         }
-        if (Avm1Property* p = cur->FindOwn(name)) {
-            if (p->minVersion > m_version)
-                continue;
+        if (Avm1Property* p = cur->FindOwn(name); p && p->minVersion <= m_version) {
             if (p->getter) {
                 Avm1Object* getter = p->getter;
                 return Call(getter, o, {});
             }
             return p->value;
         }
+        if (clip)
+            if (SwfTimelineInstance* child = m_player.ChildByName(*clip, name))
+                return Avm1Value(ClipObject(*child));
     }
     return {};
 }
 
 bool Avm1Vm::HasProperty(Avm1Object* o, const std::string& name)
 {
+    if (o && o->kind == Avm1Object::Kind::Clip)
+        if (auto clip = o->clip.lock()) {
+            Avm1Value out;
+            if (ClipGet(*clip, name, out) || m_player.ChildByName(*clip, name))
+                return true;
+        }
     for (Avm1Object* cur = o; cur; cur = cur->proto) {
         size_t idx = 0;
         if (cur->kind == Avm1Object::Kind::Array && IsIndex(name, idx) && idx < cur->elements.size())
@@ -285,29 +292,35 @@ bool Avm1Vm::Delete(Avm1Object* o, const std::string& name)
 
 std::vector<std::string> Avm1Vm::EnumerableNames(Avm1Object* o)
 {
+    // Prototypes first (the farthest first), each newest property first; a
+    // name shows where its nearest definition lies.
+    std::vector<Avm1Object*> chain;
+    for (Avm1Object* cur = o; cur && chain.size() < 256; cur = cur->proto) {
+        if (std::find(chain.begin(), chain.end(), cur) != chain.end())
+            break;
+        chain.push_back(cur);
+    }
     std::vector<std::string> out;
-    std::vector<std::string> seen;
-    int hops = 0;
-    for (Avm1Object* cur = o; cur && hops < 256; cur = cur->proto, ++hops) {
-        if (cur->kind == Avm1Object::Kind::Clip && cur == o) {
+    for (size_t level = chain.size(); level-- > 0;) {
+        Avm1Object* cur = chain[level];
+        if (level == 0 && cur->kind == Avm1Object::Kind::Array)
+            for (size_t i = cur->elements.size(); i-- > 0;)
+                out.push_back(std::to_string(i));
+        if (level == 0 && cur->kind == Avm1Object::Kind::Clip)
             if (auto clip = cur->clip.lock())
                 for (auto it = clip->objects.rbegin(); it != clip->objects.rend(); ++it)
                     if (it->second.instance && !it->second.name.empty())
                         out.push_back(it->second.name);
-        }
-        std::vector<std::string> names = cur->OwnNames(false);
-        for (const std::string& n : names) {
-            std::string k = Key(n);
-            if (std::find(seen.begin(), seen.end(), k) != seen.end())
-                continue;
-            seen.push_back(k);
+        for (const std::string& n : cur->OwnNames(false)) {
             const Avm1Property* p = cur->FindOwn(n);
-            if (p && !(p->flags & kDontEnum) && p->minVersion <= m_version)
+            if (!p || (p->flags & kDontEnum) || p->minVersion > m_version)
+                continue;
+            bool shadowed = false;
+            for (size_t nearer = 0; nearer < level && !shadowed; ++nearer)
+                shadowed = chain[nearer]->FindOwn(n) != nullptr;
+            if (!shadowed)
                 out.push_back(n);
         }
-        if (cur->kind == Avm1Object::Kind::Array && cur == o)
-            for (size_t i = cur->elements.size(); i-- > 0;)
-                out.push_back(std::to_string(i));
     }
     return out;
 }
@@ -405,12 +418,8 @@ Avm1Value Avm1Vm::ToPrimitive(const Avm1Value& v, bool preferString)
     if (!v.IsObject())
         return v;
     Avm1Object* o = v.o;
-    if (o->kind == Avm1Object::Kind::Clip) {
-        // A clip with its own valueOf still answers it; otherwise its path.
-        if (auto clip = o->clip.lock())
-            return Avm1Value(TargetPath(*clip, false));
-        return Avm1Value(std::string());
-    }
+    if (o->kind == Avm1Object::Kind::Clip)
+        return v;  // strings take the clip's path; numbers and comparisons see no value
     const bool dateString = o->kind == Avm1Object::Kind::Date && m_version >= 6;
     const char* first = preferString || dateString ? "toString" : "valueOf";
     const char* second = preferString || dateString ? "valueOf" : "toString";
@@ -424,7 +433,7 @@ Avm1Value Avm1Vm::ToPrimitive(const Avm1Value& v, bool preferString)
                 return Avm1Value(std::string(r.o->kind == Avm1Object::Kind::Function ? "[type Function]" : "[type Object]"));
         }
     }
-    return Avm1Value(std::string(o->kind == Avm1Object::Kind::Function ? "[type Function]" : "[type Object]"));
+    return {};
 }
 
 double Avm1Vm::ToNumber(const Avm1Value& v)
@@ -438,7 +447,11 @@ double Avm1Vm::ToNumber(const Avm1Value& v)
     case Avm1Value::Kind::Object: {
         if (v.o->kind == Avm1Object::Kind::Clip)
             return std::numeric_limits<double>::quiet_NaN();
-        Avm1Value p = ToPrimitive(v, false);
+        // Numbers come from valueOf alone.
+        Avm1Value fn = Get(v.o, "valueOf");
+        if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+            return std::numeric_limits<double>::quiet_NaN();
+        Avm1Value p = Call(fn, v.o, {});
         if (p.IsObject())
             return std::numeric_limits<double>::quiet_NaN();
         if (p.IsUndefined())
@@ -454,14 +467,23 @@ std::string Avm1Vm::ToString(const Avm1Value& v)
     switch (v.kind) {
     case Avm1Value::Kind::Undefined: return m_version >= 7 ? "undefined" : "";
     case Avm1Value::Kind::Null: return "null";
-    case Avm1Value::Kind::Bool: return v.b ? "true" : "false";
+    case Avm1Value::Kind::Bool: return m_version < 5 ? (v.b ? "1" : "0") : (v.b ? "true" : "false");
     case Avm1Value::Kind::Number: return NumberToString(v.n);
     case Avm1Value::Kind::String: return v.s;
     case Avm1Value::Kind::Object: {
-        Avm1Value p = ToPrimitive(v, true);
-        if (p.IsObject())
-            return "[type Object]";
-        return ToString(p);
+        if (v.o->kind == Avm1Object::Kind::Clip) {
+            if (auto clip = v.o->clip.lock())
+                return TargetPath(*clip, false);
+            return "";
+        }
+        Avm1Value fn = Get(v.o, "toString");
+        if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+            return v.o->kind == Avm1Object::Kind::Function ? "[type Function]" : "[type Object]";
+        // A toString that gives anything but a string gives the type instead.
+        Avm1Value p = Call(fn, v.o, {});
+        if (!p.IsString())
+            return v.o->kind == Avm1Object::Kind::Function ? "[type Function]" : "[type Object]";
+        return p.s;
     }
     }
     return {};
@@ -521,7 +543,7 @@ std::string Avm1Vm::TypeOf(const Avm1Value& v) const
         if (v.o->kind == Avm1Object::Kind::Function)
             return "function";
         if (v.o->kind == Avm1Object::Kind::Clip)
-            return "movieclip";
+            return v.o->className == "MovieClip" ? "movieclip" : "object";
         return "object";
     }
     return "undefined";
@@ -556,7 +578,7 @@ bool Avm1Vm::Equals2(const Avm1Value& a, const Avm1Value& b)
         case K::Undefined:
         case K::Null: return true;
         case K::Bool: return a.b == b.b;
-        case K::Number: return a.n == b.n;
+        case K::Number: return a.n == b.n || (std::isnan(a.n) && std::isnan(b.n));
         case K::String: return a.s == b.s;
         case K::Object:
             if (a.o->kind == Avm1Object::Kind::Clip && b.o->kind == Avm1Object::Kind::Clip)
@@ -656,6 +678,13 @@ Avm1Value Avm1Vm::Call(const Avm1Value& fn, Avm1Object* self, Avm1Args args)
 Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args, Avm1Object* callee)
 {
     const Avm1Script& s = *fnObj->script;
+    // Functions run with at least the conversions of SWF 5.
+    struct VersionScope {
+        uint8_t& v;
+        uint8_t saved;
+        ~VersionScope() { v = saved; }
+    } versionScope{m_version, m_version};
+    m_version = std::max<uint8_t>(m_version, 5);
     Frame f;
     f.code = std::span<const uint8_t>(*s.data).subspan(s.offset, s.length);
     f.scope = s.scope;
@@ -830,7 +859,12 @@ Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
     if (lower == "this" && (m_version < 7 || name == "this")) {
         if (!f.callee)
             return f.target ? Avm1Value(ClipObject(*f.target)) : Avm1Value();
-        return f.thisv;
+        // Functions see `this` through their activation (DefineFunction2 may suppress it).
+        for (size_t i = f.scope.size(); i-- > 0;)
+            if (f.scope[i] && f.scope[i]->className.empty())
+                if (Avm1Property* p = f.scope[i]->FindOwn("this"))
+                    return p->value;
+        return {};
     }
     if (lower == "_global" && m_version >= 6 && (m_version < 7 || name == "_global"))
         return Avm1Value(m_global);
@@ -1075,8 +1109,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         ByteReader a(code + (op >= 0x80 ? at + 3 : at + 1), len);
         f.pc = next;
         auto num = [&](const Avm1Value& v) { return ToNumber(v); };
-        // SWF 4 results of comparisons and logic are numbers.
-        auto boolResult = [&](bool b) { return m_version < 5 ? Avm1Value(b ? 1.0 : 0.0) : Avm1Value(b); };
+        auto boolResult = [](bool b) { return Avm1Value(b); };
         switch (op) {
         case 0x04:  // NextFrame
             if (f.target)
@@ -1097,8 +1130,10 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x08:  // ToggleQuality
         case 0x09:  // StopSounds
             break;
-        case 0x0A: {  // Add (SWF 4)
-            double b = num(f.Pop()), x = num(f.Pop());
+        case 0x0A: {  // Add (SWF 4): the first operand converts first
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            double x = num(xv);
+            double b = num(bv);
             f.Push(x + b);
             break;
         }
@@ -1108,7 +1143,9 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x0C: {
-            double b = num(f.Pop()), x = num(f.Pop());
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            double x = num(xv);
+            double b = num(bv);
             f.Push(x * b);
             break;
         }
@@ -1121,12 +1158,15 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x0E: {  // Equals (numeric)
-            Avm1Value b = f.Pop(), x = f.Pop();
-            f.Push(boolResult(num(x) == num(b)));
+            double b = num(f.Pop());
+            double x = num(f.Pop());
+            f.Push(boolResult(x == b));
             break;
         }
         case 0x0F: {  // Less (numeric)
-            double b = num(f.Pop()), x = num(f.Pop());
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            double x = num(xv);
+            double b = num(bv);
             f.Push(boolResult(x < b));
             break;
         }
@@ -1204,7 +1244,10 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
                 std::string path = ToString(t);
                 c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
             }
-            f.target = c ? c->shared_from_this() : nullptr;
+            // A target that cannot be found leaves the movie's root as the target.
+            if (!c)
+                c = &m_player.RootInstance();
+            f.target = c->shared_from_this();
             if (f.scope.size() >= 2 && !f.callee)
                 f.scope[1] = f.target ? ClipObject(*f.target) : nullptr;
             break;
@@ -1212,7 +1255,10 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x8B: {  // SetTarget
             std::string path = a.CString();
             SwfTimelineInstance* c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
-            f.target = c ? c->shared_from_this() : nullptr;
+            // A target that cannot be found leaves the movie's root as the target.
+            if (!c)
+                c = &m_player.RootInstance();
+            f.target = c->shared_from_this();
             if (f.scope.size() >= 2 && !f.callee)
                 f.scope[1] = f.target ? ClipObject(*f.target) : nullptr;
             break;
@@ -1381,7 +1427,8 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             for (int i = 0; i < n && i < 65536; ++i)
                 args.push_back(f.Pop());
             Avm1Value fn = GetVariable(f, name);
-            Avm1Object* self = nullptr;
+            // A plain call runs with the calling timeline as `this`.
+            Avm1Object* self = f.base ? ClipObject(*f.base) : nullptr;
             if (name == "super" || (m_version < 7 && Lower(name) == "super")) {
                 f.Push(CallMethod(f, fn, "", args));
                 break;
@@ -1410,8 +1457,8 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x42: {  // InitArray
             double n = num(f.Pop());
             std::vector<Avm1Value> items;
-            if (!(n >= 0) || n > double(kAvm1MaxArrayLength)) {
-                f.Push(Avm1Value(NewArray()));
+            if (!(n >= 0) || n > double(kAvm1MaxStack)) {
+                f.Push(Avm1Value());
                 break;
             }
             for (int i = 0; i < n; ++i)
@@ -1421,19 +1468,17 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         }
         case 0x43: {  // InitObject
             double n = num(f.Pop());
-            Avm1Object* o = NewObject();
             if (!(n >= 0) || n > double(kAvm1MaxStack)) {
-                f.Push(Avm1Value(o));
+                f.Push(Avm1Value());
                 break;
             }
-            std::vector<std::pair<std::string, Avm1Value>> props;
+            Avm1Object* o = NewObject();
+            // Properties are made in the order they come off the stack.
             for (int i = 0; i < n; ++i) {
                 Avm1Value v = f.Pop();
                 std::string name = ToString(f.Pop());
-                props.emplace_back(std::move(name), std::move(v));
+                Set(o, name, v);
             }
-            for (auto it = props.rbegin(); it != props.rend(); ++it)
-                Set(o, it->first, it->second);
             f.Push(Avm1Value(o));
             break;
         }
@@ -1450,14 +1495,19 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x55: {  // Enumerate2
             Avm1Value v = f.Pop();
             Avm1Value obj = op == 0x46 ? GetVariable(f, ToString(v)) : v;
-            f.Push(Avm1Value::Null());
-            if (obj.IsObject())
-                for (const std::string& n : EnumerableNames(obj.o))
-                    f.Push(Avm1Value(n));
+            f.Push(Avm1Value());
+            // Pushed so that the first name to visit lies on top.
+            if (obj.IsObject()) {
+                std::vector<std::string> names = EnumerableNames(obj.o);
+                for (auto it = names.rbegin(); it != names.rend(); ++it)
+                    f.Push(Avm1Value(*it));
+            }
             break;
         }
         case 0x47: {  // Add2
-            Avm1Value b = ToPrimitive(f.Pop()), x = ToPrimitive(f.Pop());
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            Avm1Value x = ToPrimitive(xv);
+            Avm1Value b = ToPrimitive(bv);
             if (x.IsString() || b.IsString()) {
                 std::string sx = ToString(x), sb = ToString(b);
                 CheckLength(sx.size() + sb.size());
@@ -1915,7 +1965,7 @@ void Avm1Vm::Collect()
         o->marked = false;
     Mark(m_global);
     for (Avm1Object* o : {m_objectProto, m_functionProto, m_arrayProto, m_stringProto, m_numberProto,
-                          m_booleanProto, m_clipProto, m_errorProto, m_dateProto})
+                          m_booleanProto, m_clipProto, m_buttonProto, m_errorProto, m_dateProto})
         Mark(o);
     for (Avm1Object* o : m_extraRoots)
         Mark(o);

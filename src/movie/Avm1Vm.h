@@ -178,6 +178,7 @@ private:
     Avm1Object* m_numberProto = nullptr;
     Avm1Object* m_booleanProto = nullptr;
     Avm1Object* m_clipProto = nullptr;
+    Avm1Object* m_buttonProto = nullptr;
     Avm1Object* m_errorProto = nullptr;
     Avm1Object* m_dateProto = nullptr;
     std::vector<Avm1Object*> m_extraRoots;
@@ -185,6 +186,9 @@ private:
     std::map<std::string, Avm1Object*> m_registered;
     std::vector<Interval> m_intervals;
     int m_nextInterval = 1;
+    int m_highQuality = 1;
+    bool m_focusRect = true;
+    int32_t m_soundBufTime = 5;
     int m_frameClock = 0;
     uint64_t m_budget = kAvm1MaxInstructionsPerFrame;
     uint64_t m_instructionsTotal = 0;

@@ -398,6 +398,9 @@ void SwfPlayer::Place(SwfTimelineInstance& inst, const PlaceCommand& p)
     if (p.visible)
         obj.visible = *p.visible;
     if (created) {
+        // Unnamed clips get the player's running instance names.
+        if (obj.name.empty())
+            obj.name = "instance" + std::to_string(++m_instanceNames);
         std::shared_ptr<SwfTimelineInstance> child = obj.instance;
         if (!p.clipActions.empty())
             child->clipActions = p.clipActions;
@@ -532,8 +535,6 @@ SwfDisplayObject* SwfPlayer::DisplayOf(SwfTimelineInstance& inst)
 
 std::string SwfPlayer::NameOf(SwfTimelineInstance& inst)
 {
-    if (!inst.Parent())
-        return "";
     SwfDisplayObject* d = DisplayOf(inst);
     return d ? d->name : std::string();
 }

@@ -150,6 +150,7 @@ private:
     int m_instanceBudget = 0;
     int m_commandBudget = 0;
     uint64_t m_actionsCut = 0;
+    uint64_t m_instanceNames = 0;
     double m_mouseX = 0, m_mouseY = 0;
     bool m_mouseDown = false;
     std::weak_ptr<SwfTimelineInstance> m_hover;    ///< button under the pointer
