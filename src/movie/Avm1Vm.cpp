@@ -415,25 +415,19 @@ double Avm1Vm::StringToNumber(const std::string& s, uint8_t version)
 
 Avm1Value Avm1Vm::ToPrimitive(const Avm1Value& v, bool preferString)
 {
+    // One method only: valueOf (toString for dates and when a string is
+    // wanted). What it gives may still be an object; callers take such a
+    // value as no number.
     if (!v.IsObject())
         return v;
     Avm1Object* o = v.o;
     if (o->kind == Avm1Object::Kind::Clip)
-        return v;  // strings take the clip's path; numbers and comparisons see no value
+        return v;
     const bool dateString = o->kind == Avm1Object::Kind::Date && m_version >= 6;
-    const char* first = preferString || dateString ? "toString" : "valueOf";
-    const char* second = preferString || dateString ? "valueOf" : "toString";
-    for (const char* name : {first, second}) {
-        Avm1Value fn = Get(o, name);
-        if (fn.IsObject() && fn.o->kind == Avm1Object::Kind::Function) {
-            Avm1Value r = Call(fn, o, {});
-            if (!r.IsObject())
-                return r;
-            if (std::strcmp(name, "toString") == 0)
-                return Avm1Value(std::string(r.o->kind == Avm1Object::Kind::Function ? "[type Function]" : "[type Object]"));
-        }
-    }
-    return {};
+    Avm1Value fn = Get(o, preferString || dateString ? "toString" : "valueOf");
+    if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+        return v;
+    return Call(fn, o, {});
 }
 
 double Avm1Vm::ToNumber(const Avm1Value& v)
@@ -623,10 +617,13 @@ bool Avm1Vm::Equals2(const Avm1Value& a, const Avm1Value& b)
 
 Avm1Value Avm1Vm::Less2(const Avm1Value& a0, const Avm1Value& b0)
 {
-    Avm1Value a = ToPrimitive(a0), b = ToPrimitive(b0);
+    Avm1Value a = ToPrimitive(a0);
+    Avm1Value b = ToPrimitive(b0);
     if (a.IsString() && b.IsString())
         return Avm1Value(a.s < b.s);
-    double x = ToNumber(a), y = ToNumber(b);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double x = a.IsObject() ? nan : ToNumber(a);
+    double y = b.IsObject() ? nan : ToNumber(b);
     if (std::isnan(x) || std::isnan(y))
         return {};
     return Avm1Value(x < y);
@@ -781,7 +778,7 @@ Avm1Value Avm1Vm::Construct(const Avm1Value& ctor, Avm1Args args)
     Avm1Value protoV = Get(c, "prototype");
     Avm1Object* obj = NewObject(protoV.IsObject() ? protoV.o : m_objectProto);
     obj->SetOwn("__constructor__", Avm1Value(c), kDontEnum);
-    if (m_version < 7 || true)
+    if (m_version < 7)
         obj->SetOwn("constructor", Avm1Value(c), kDontEnum);
     Avm1Value r = Call(ctor, obj, args);
     if (c->native && r.IsObject())
@@ -1009,7 +1006,7 @@ void Avm1Vm::BeginFrame()
     ++m_frameClock;
 }
 
-void Avm1Vm::RunBlock(SwfTimelineInstance& clip, std::span<const uint8_t> code)
+bool Avm1Vm::RunBlock(SwfTimelineInstance& clip, std::span<const uint8_t> code)
 {
     Frame f;
     f.code = code;
@@ -1025,10 +1022,12 @@ void Avm1Vm::RunBlock(SwfTimelineInstance& clip, std::span<const uint8_t> code)
     } catch (const Avm1Abort& a) {
         m_lastAbort = a.reason;
         m_depth = 0;
+        return false;
     } catch (const Avm1Throw&) {
         // An uncaught throw ends the action list.
         m_depth = 0;
     }
+    return true;
 }
 
 void Avm1Vm::CallClipEvent(SwfTimelineInstance& clip, const std::string& name, Avm1Args args)
@@ -1505,15 +1504,18 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x47: {  // Add2
+            // The second operand converts first.
             Avm1Value bv = f.Pop(), xv = f.Pop();
-            Avm1Value x = ToPrimitive(xv);
             Avm1Value b = ToPrimitive(bv);
+            Avm1Value x = ToPrimitive(xv);
             if (x.IsString() || b.IsString()) {
-                std::string sx = ToString(x), sb = ToString(b);
+                std::string sx = ToString(x);
+                std::string sb = ToString(b);
                 CheckLength(sx.size() + sb.size());
                 f.Push(sx + sb);
             } else {
-                f.Push(ToNumber(x) + ToNumber(b));
+                const double nan = std::numeric_limits<double>::quiet_NaN();
+                f.Push((x.IsObject() ? nan : ToNumber(x)) + (b.IsObject() ? nan : ToNumber(b)));
             }
             break;
         }

@@ -50,8 +50,9 @@ public:
     void SetTraceHandler(TraceHandler h) { m_trace = std::move(h); }
     uint8_t Version() const { return m_version; }
 
-    /// Runs an action block with `clip` as its timeline.
-    void RunBlock(SwfTimelineInstance& clip, std::span<const uint8_t> code);
+    /// Runs an action block with `clip` as its timeline; false when it was
+    /// stopped at a bound.
+    bool RunBlock(SwfTimelineInstance& clip, std::span<const uint8_t> code);
     /// Calls a method of the clip's object by name when it exists (onEnterFrame and the like).
     void CallClipEvent(SwfTimelineInstance& clip, const std::string& name, Avm1Args args = {});
     /// Calls a function value with `self` as this.

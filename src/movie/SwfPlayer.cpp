@@ -380,6 +380,10 @@ void SwfPlayer::Place(SwfTimelineInstance& inst, const PlaceCommand& p)
         obj.name = *p.name;
     if (p.characterId != 0 && p.characterId != obj.characterId) {
         obj.characterId = p.characterId;
+        // Unnamed clips get the player's running instance names, parents first.
+        const Character* c = m_library->Find(p.characterId);
+        if (obj.name.empty() && c && (std::holds_alternative<SpriteCharacter>(*c) || std::holds_alternative<ButtonCharacter>(*c)))
+            obj.name = "instance" + std::to_string(++m_instanceNames);
         obj.instance = Instantiate(p.characterId, inst);
         created = obj.instance != nullptr;
     }
@@ -398,9 +402,6 @@ void SwfPlayer::Place(SwfTimelineInstance& inst, const PlaceCommand& p)
     if (p.visible)
         obj.visible = *p.visible;
     if (created) {
-        // Unnamed clips get the player's running instance names.
-        if (obj.name.empty())
-            obj.name = "instance" + std::to_string(++m_instanceNames);
         std::shared_ptr<SwfTimelineInstance> child = obj.instance;
         if (!p.clipActions.empty())
             child->clipActions = p.clipActions;
@@ -496,7 +497,8 @@ void SwfPlayer::RunQueue()
             ClipEvent(*target, kClipLoad, "onLoad");
             continue;
         }
-        m_vm->RunBlock(*target, m_library->ActionBytes(q.action));
+        if (!m_vm->RunBlock(*target, m_library->ActionBytes(q.action)))
+            ++m_actionsCut;
     }
 }
 

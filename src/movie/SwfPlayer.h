@@ -53,7 +53,7 @@ public:
     bool IsPlaying() const { return m_root->playing; }
     const SwfTimelineInstance& Root() const { return *m_root; }
     const SwfCharacterLibrary& Library() const { return *m_library; }
-    /// Actions left unrun because the per-tick budget ran out (0 normally).
+    /// Action lists cut short or left unrun because a bound was reached (0 normally).
     uint64_t ActionsCut() const { return m_actionsCut; }
     /// The machine running the movie's scripts.
     Avm1Vm& Vm() { return *m_vm; }
