@@ -517,9 +517,18 @@ void SwfPlayer::ScriptGoto(SwfTimelineInstance& inst, int frame, bool play)
 SwfTimelineInstance* SwfPlayer::ChildByName(SwfTimelineInstance& parent, const std::string& name)
 {
     const bool cs = m_library->Header().version >= 7;
-    std::string want = cs ? name : Lower(name);
+    auto same = [&](const std::string& a) {
+        if (a.size() != name.size())
+            return false;
+        if (cs)
+            return a == name;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+                return false;
+        return true;
+    };
     for (auto& [depth, obj] : parent.objects)
-        if (obj.instance && (cs ? obj.name == want : Lower(obj.name) == want))
+        if (obj.instance && same(obj.name))
             return obj.instance.get();
     return nullptr;
 }
