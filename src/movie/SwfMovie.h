@@ -26,7 +26,7 @@ struct SwfHeader {
     Rect frame;                   ///< twips
     double frameRate = 0;         ///< frames per second (8.8 fixed)
     uint16_t frameCount = 0;
-    bool Compressed() const { return signature[0] == 'C'; }
+    bool Compressed() const { return signature[0] == 'C' || signature[0] == 'Z'; }
 };
 
 class SwfMovie {

@@ -5,6 +5,7 @@
 #include "SwfConstants.h"
 #include "SwfParseError.h"
 
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -42,6 +43,54 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t expected)
     inflateEnd(&zs);
     if (out.empty())
         throw SwfParseError("compressed body does not inflate", kHeaderSize);
+    return out;
+}
+
+/// Decodes the LZMA body of a ZWS file: after the 8-byte header come the
+/// compressed length (4 bytes), the 5 LZMA property bytes and the raw
+/// stream. Bounded like Inflate, by the declared length and the 64 MiB
+/// bound, and by the decoder's memory for its dictionary.
+std::vector<uint8_t> DecodeLzma(std::span<const uint8_t> file, size_t expected)
+{
+    constexpr size_t kPropsOffset = 12, kStreamOffset = 17;
+    constexpr uint64_t kMaxDecoderMemory = 256u * 1024u * 1024u;
+    if (file.size() < kStreamOffset)
+        throw SwfParseError("LZMA header cut short", file.size());
+    const size_t limit = expected > 0 ? std::min(expected, kMaxInflatedSize) : kMaxInflatedSize;
+    // The .lzma ("alone") form: properties, then the 64-bit uncompressed size.
+    std::vector<uint8_t> head(file.begin() + kPropsOffset, file.begin() + kStreamOffset);
+    const uint64_t size = expected > 0 ? expected : UINT64_MAX;
+    for (int i = 0; i < 8; ++i)
+        head.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    lzma_stream zs = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&zs, kMaxDecoderMemory) != LZMA_OK)
+        throw SwfParseError("LZMA decoder could not start", kHeaderSize);
+    std::vector<uint8_t> out;
+    out.reserve(std::min<size_t>(limit, 16u * 1024u * 1024u));
+    uint8_t chunk[65536];
+    lzma_ret rc = LZMA_OK;
+    auto feed = [&](std::span<const uint8_t> in) {
+        zs.next_in = in.data();
+        zs.avail_in = in.size();
+        while (rc == LZMA_OK && out.size() < limit && (zs.avail_in > 0 || in.empty())) {
+            const size_t want = std::min<size_t>(sizeof chunk, limit - out.size());
+            zs.next_out = chunk;
+            zs.avail_out = want;
+            rc = lzma_code(&zs, in.empty() ? LZMA_FINISH : LZMA_RUN);
+            const size_t got = want - zs.avail_out;
+            out.insert(out.end(), chunk, chunk + got);
+            if (got == 0 && zs.avail_in == 0)
+                break;
+        }
+    };
+    feed(head);
+    feed(file.subspan(kStreamOffset));
+    feed({});
+    lzma_end(&zs);
+    if (out.empty())
+        throw SwfParseError(rc == LZMA_MEMLIMIT_ERROR ? "LZMA dictionary exceeds the memory bound"
+                                                      : "LZMA body does not decode",
+                            kHeaderSize);
     return out;
 }
 
@@ -91,11 +140,9 @@ SwfMovie SwfReader::Read(std::span<const uint8_t> file)
     h.signature[3] = 0;
     const bool fws = std::memcmp(file.data(), "FWS", 3) == 0;
     const bool cws = std::memcmp(file.data(), "CWS", 3) == 0;
-    if (!fws && !cws) {
-        if (std::memcmp(file.data(), "ZWS", 3) == 0)
-            throw SwfParseError("LZMA-compressed SWF (ZWS) is not supported", 0);
-        throw SwfParseError("not an SWF file (signature is not FWS or CWS)", 0);
-    }
+    const bool zws = std::memcmp(file.data(), "ZWS", 3) == 0;
+    if (!fws && !cws && !zws)
+        throw SwfParseError("not an SWF file (signature is not FWS, CWS or ZWS)", 0);
     h.version = file[3];
     h.declaredLength = static_cast<uint32_t>(file[4] | file[5] << 8 | file[6] << 16 | uint32_t(file[7]) << 24);
 
@@ -107,7 +154,7 @@ SwfMovie SwfReader::Read(std::span<const uint8_t> file)
             throw SwfParseError("declared length " + std::to_string(h.declaredLength) +
                                     " exceeds the 64 MiB bound", 4);
         size_t expected = h.declaredLength > kHeaderSize ? h.declaredLength - kHeaderSize : 0;
-        std::vector<uint8_t> body = Inflate(file.subspan(kHeaderSize), expected);
+        std::vector<uint8_t> body = zws ? DecodeLzma(file, expected) : Inflate(file.subspan(kHeaderSize), expected);
         data.reserve(body.size() + kHeaderSize);
         data.assign(file.begin(), file.begin() + kHeaderSize);
         data.insert(data.end(), body.begin(), body.end());
