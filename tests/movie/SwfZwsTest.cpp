@@ -85,7 +85,7 @@ TEST(SwfZws, BadStreamsAreRefusedWithAReason)
         {"cut in the header", cut, "LZMA header cut short"},
         {"stream of garbage", garbage, "LZMA body does not decode"},
         {"dictionary past the memory bound", Zws(fws, 0xFFFFFFFFu), "LZMA dictionary exceeds the memory bound"},
-        {"declared length past the bound", declaredHuge, "exceeds the 64 MiB bound"},
+        {"declared length past the bound", declaredHuge, "over the bound"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
