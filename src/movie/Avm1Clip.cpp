@@ -617,15 +617,19 @@ struct Avm1ClipBuiltins {
                 double x = vm.ToNumber(vm.Get(mo, "x")), y = vm.ToNumber(vm.Get(mo, "y"));
                 double r = vm.ToNumber(vm.Get(mo, "r"));
                 double sx = w / 1638.4, sy = h / 1638.4;
-                gm = {sx * std::cos(r) * 20, sx * std::sin(r) * 20, -sy * std::sin(r) * 20, sy * std::cos(r) * 20,
-                      (x + w / 2) * 20, (y + h / 2) * 20};
+                // The gradient square (32768 twips wide) scaled to the box.
+                gm = {sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r), sy * std::cos(r), (x + w / 2) * 20,
+                      (y + h / 2) * 20};
+            } else if (!vm.HasProperty(mo, "tx")) {
+                // The 3×3 form: a b / d e / g h.
+                gm = {vm.ToNumber(vm.Get(mo, "a")), vm.ToNumber(vm.Get(mo, "b")), vm.ToNumber(vm.Get(mo, "d")),
+                      vm.ToNumber(vm.Get(mo, "e")), vm.ToNumber(vm.Get(mo, "g")) * 20,
+                      vm.ToNumber(vm.Get(mo, "h")) * 20};
             } else {
-                gm = {vm.ToNumber(vm.Get(mo, "a")) * 20 / 20, vm.ToNumber(vm.Get(mo, "b")) * 20 / 20,
-                      vm.ToNumber(vm.Get(mo, "c")) * 20 / 20, vm.ToNumber(vm.Get(mo, "d")) * 20 / 20,
-                      vm.ToNumber(vm.Get(mo, "tx")) * 20, vm.ToNumber(vm.Get(mo, "ty")) * 20};
-                // Gradient squares are 32768 twips wide, matrix values map from 1638.4 px.
-                gm.a *= 20, gm.b *= 20, gm.c *= 20, gm.d *= 20;
-                gm.a /= 20, gm.b /= 20, gm.c /= 20, gm.d /= 20;
+                // A pixel matrix: scale and skew carry over, the offset turns to twips.
+                gm = {vm.ToNumber(vm.Get(mo, "a")), vm.ToNumber(vm.Get(mo, "b")), vm.ToNumber(vm.Get(mo, "c")),
+                      vm.ToNumber(vm.Get(mo, "d")), vm.ToNumber(vm.Get(mo, "tx")) * 20,
+                      vm.ToNumber(vm.Get(mo, "ty")) * 20};
             }
             c->drawing.BeginGradient(type == "radial" ? 0x12 : 0x10, g, gm);
             return {};

@@ -172,7 +172,7 @@ public:
     {
         QPainter p(&m_target);
         Prepare(p);
-        DrawList(p, m_player.Root(), m_base, ColorTransform{}, 0, false);
+        DrawInstance(p, m_player.Root(), m_base, ColorTransform{}, -1, false);
     }
 
 private:
