@@ -14,6 +14,7 @@ PACKAGES=(
   xdotool x11-utils
   clang-14 libclang-rt-14-dev
   libboost-dev chromium
+  liblzma-dev
 )
 
 install_missing_packages() {

@@ -36,6 +36,12 @@ public:
     /// kMaxDecodedBitmapBytes.
     const BitmapMemory& DecodedBitmaps() const { return *m_bitmapMemory; }
 
+    /// Character exported under a name (ExportAssets), or 0.
+    uint16_t ExportedId(const std::string& name) const
+    {
+        auto it = m_exports.find(name);
+        return it == m_exports.end() ? 0 : it->second;
+    }
     /// Definitions left out, with what was wrong (for movie-info).
     const std::vector<std::string>& Warnings() const { return m_warnings; }
 
@@ -53,6 +59,7 @@ private:
     Rgba m_background{255, 255, 255, 255};
     bool m_hasBackground = false;
     std::vector<std::string> m_warnings;
+    std::map<std::string, uint16_t> m_exports;
 };
 
 } // namespace fnk::swf

@@ -39,6 +39,7 @@ enum class TagCode : uint16_t {
     FrameLabel = 43,
     DefineMorphShape = 46,
     DefineFont2 = 48,
+    ExportAssets = 56,
     DoInitAction = 59,
     FileAttributes = 69,
     PlaceObject3 = 70,

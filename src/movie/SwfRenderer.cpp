@@ -204,7 +204,7 @@ public:
     {
         QPainter p(&m_target);
         Prepare(p);
-        DrawList(p, m_player.Root(), m_base, ColorTransform{}, 0, false);
+        DrawInstance(p, m_player.Root(), m_base, ColorTransform{}, -1, false);
     }
 
     RenderStats Stats() const { return m_stats; }
@@ -447,6 +447,8 @@ private:
     {
         if (!obj.visible && !isMask)
             return;
+        if (obj.instance && obj.instance->isScriptMask && !isMask && !maskMode)
+            return;  // a clip masking another by script shows only through it
         if (++m_draws > kMaxDrawsPerRender)
             return;
         const Matrix m = obj.matrix.Then(parent);
@@ -490,7 +492,37 @@ private:
                        bool maskMode)
     {
         if (obj.instance) {
-            DrawList(p, *obj.instance, m, cx, nesting + 1, maskMode);
+            const SwfTimelineInstance& inst = *obj.instance;
+            auto mask = inst.scriptMask.lock();
+            if (mask && !maskMode) {
+                // A mask set by script: the clip is drawn alone, then cut
+                // to the ink of the mask clip where that clip stands.
+                QImage layer = NewLayer(), ink = NewLayer();
+                if (layer.isNull() || ink.isNull())
+                    return;
+                {
+                    QPainter lp(&layer);
+                    Prepare(lp);
+                    DrawInstance(lp, inst, m, cx, nesting, false);
+                }
+                {
+                    QPainter mp(&ink);
+                    Prepare(mp);
+                    DrawInstance(mp, *mask, WorldOf(*mask), ColorTransform{}, nesting, true);
+                    mp.setTransform({});
+                }
+                QPainter lp(&layer);
+                lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                lp.drawImage(0, 0, ink);
+                lp.end();
+                p.save();
+                p.resetTransform();
+                p.setOpacity(1);
+                p.drawImage(0, 0, layer);
+                p.restore();
+                return;
+            }
+            DrawInstance(p, inst, m, cx, nesting, maskMode);
             return;
         }
         const Character* c = m_lib.Find(obj.characterId);
@@ -532,6 +564,39 @@ private:
             else
                 DrawImage(p, image, obj.characterId, cx);
         }
+    }
+
+    /// A clip's own drawing (made by script) below its display list.
+    void DrawInstance(QPainter& p, const SwfTimelineInstance& inst, const Matrix& m, const ColorTransform& cx, int nesting,
+                      bool maskMode)
+    {
+        if (!inst.drawing.Empty()) {
+            ShapeGeometry g;
+            for (const SwfDrawing::Part& part : inst.drawing.Current()) {
+                ShapeLayer layer;
+                if (part.fill)
+                    layer.fills.push_back({*part.fill, part.path});
+                if (part.line)
+                    layer.lines.push_back({*part.line, part.path});
+                g.layers.push_back(std::move(layer));
+            }
+            DrawGeometry(p, g, m, cx, maskMode);
+        }
+        DrawList(p, inst, m, cx, nesting + 1, maskMode);
+    }
+
+    /// Where a clip stands on the stage: its matrix through every parent.
+    Matrix WorldOf(const SwfTimelineInstance& inst) const
+    {
+        Matrix m;
+        int guard = 0;
+        for (const SwfTimelineInstance* c = &inst; c->Parent() && guard++ < 256; c = c->Parent())
+            for (const auto& [depth, obj] : c->Parent()->objects)
+                if (obj.instance.get() == c) {
+                    m = m.Then(obj.matrix);
+                    break;
+                }
+        return m.Then(m_base);
     }
 
     void DrawImage(QPainter& p, const QImage& img, uint16_t id, const ColorTransform& cx)

@@ -4,6 +4,8 @@
 #include "swf/SwfBitReader.h"
 #include "swf/SwfInflate.h"
 
+#include <lzma.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -39,6 +41,60 @@ std::vector<uint8_t> InflateBody(std::span<const uint8_t> file, uint32_t declare
     return data;
 }
 
+/// Decodes the LZMA body of a ZWS file: after the 8-byte header come the
+/// compressed length (4 bytes), the 5 LZMA property bytes and the raw
+/// stream. Bounded like a compressed body: by the declared length and the
+/// size bound, and by the decoder's memory for its dictionary.
+std::vector<uint8_t> LzmaBody(std::span<const uint8_t> file, uint32_t declared, const ContainerRules& rules)
+{
+    constexpr size_t kPropsOffset = 12, kStreamOffset = 17;
+    constexpr uint64_t kMaxDecoderMemory = 256u * 1024u * 1024u;
+    if (declared > rules.maxSize)
+        throw SwfParseError("compressed movie declares " + std::to_string(declared) + " bytes, over the bound of " +
+                                std::to_string(rules.maxSize),
+                            4);
+    if (file.size() < kStreamOffset)
+        throw SwfParseError("LZMA header cut short", file.size());
+    const size_t expected = declared > kHeaderSize ? declared - kHeaderSize : 0;
+    const size_t limit = expected > 0 ? expected : rules.maxSize - kHeaderSize;
+    // The ".lzma" form the decoder reads: properties, then the 64-bit size.
+    std::vector<uint8_t> head(file.begin() + kPropsOffset, file.begin() + kStreamOffset);
+    const uint64_t size = expected > 0 ? expected : UINT64_MAX;
+    for (int i = 0; i < 8; ++i)
+        head.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    lzma_stream zs = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&zs, kMaxDecoderMemory) != LZMA_OK)
+        throw SwfParseError("LZMA decoder could not start", kHeaderSize);
+    std::vector<uint8_t> data(file.begin(), file.begin() + kHeaderSize);
+    data.reserve(kHeaderSize + std::min<size_t>(limit, 16u * 1024u * 1024u));
+    uint8_t chunk[65536];
+    lzma_ret rc = LZMA_OK;
+    auto feed = [&](std::span<const uint8_t> in, lzma_action action) {
+        zs.next_in = in.data();
+        zs.avail_in = in.size();
+        while (rc == LZMA_OK && data.size() - kHeaderSize < limit) {
+            const size_t want = std::min<size_t>(sizeof chunk, limit - (data.size() - kHeaderSize));
+            zs.next_out = chunk;
+            zs.avail_out = want;
+            rc = lzma_code(&zs, action);
+            const size_t got = want - zs.avail_out;
+            data.insert(data.end(), chunk, chunk + got);
+            if (got == 0 && zs.avail_in == 0)
+                break;
+        }
+    };
+    feed(head, LZMA_RUN);
+    feed(file.subspan(kStreamOffset), LZMA_RUN);
+    feed({}, LZMA_FINISH);
+    lzma_end(&zs);
+    const bool whole = rc == LZMA_STREAM_END || data.size() - kHeaderSize >= limit;
+    if (data.size() == kHeaderSize || (rules.strict && !whole))
+        throw SwfParseError(rc == LZMA_MEMLIMIT_ERROR ? "LZMA dictionary exceeds the memory bound"
+                                                      : "LZMA body does not decode",
+                            kHeaderSize);
+    return data;
+}
+
 } // namespace
 
 SwfContainer ReadContainer(std::span<const uint8_t> file, const ContainerRules& rules)
@@ -52,11 +108,9 @@ SwfContainer ReadContainer(std::span<const uint8_t> file, const ContainerRules& 
     h.signature[3] = 0;
     const bool fws = std::memcmp(file.data(), "FWS", 3) == 0;
     const bool cws = std::memcmp(file.data(), "CWS", 3) == 0;
-    if (!fws && !cws) {
-        if (std::memcmp(file.data(), "ZWS", 3) == 0)
-            throw SwfParseError("LZMA-compressed SWF (ZWS) is not supported", 0);
-        throw SwfParseError("not an SWF file (signature is not FWS or CWS)", 0);
-    }
+    const bool zws = std::memcmp(file.data(), "ZWS", 3) == 0;
+    if (!fws && !cws && !zws)
+        throw SwfParseError("not an SWF file (signature is not FWS, CWS or ZWS)", 0);
     h.version = file[3];
     h.declaredLength = ByteReader(file.subspan(4, 4)).U32LE();
 
@@ -70,6 +124,8 @@ SwfContainer ReadContainer(std::span<const uint8_t> file, const ContainerRules& 
                                     std::to_string(rules.maxSize),
                                 0);
         c.data.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+    } else if (zws) {
+        c.data = LzmaBody(file, h.declaredLength, rules);
     } else {
         c.data = InflateBody(file, h.declaredLength, rules);
     }

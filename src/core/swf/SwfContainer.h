@@ -1,7 +1,7 @@
 #pragma once
 // The container of an SWF file, read the same way by the collection
 // library's composer and by the movie engine: the signature ("FWS", or
-// "CWS" whose body is zlib-compressed), the frame header and the list of
+// "CWS" whose body is zlib-compressed, or "ZWS" whose body is LZMA-compressed), the frame header and the list of
 // tag records. What a tag holds is left to the reader of that tag.
 
 #include "swf/SwfParseError.h"
@@ -26,7 +26,7 @@ struct SwfHeader {
     double frameRate = 0;         ///< frames per second (8.8 fixed)
     uint16_t frameRateFixed = 0;  ///< the frame rate as stored, 8.8 fixed point
     uint16_t frameCount = 0;
-    bool Compressed() const { return signature[0] == 'C'; }
+    bool Compressed() const { return signature[0] == 'C' || signature[0] == 'Z'; }
 };
 
 /// One tag record: its code and where its header and body lie.
