@@ -12,7 +12,12 @@ DEB="$(ls "$T"/out/vantrelle_*.deb)"
 echo "== $(basename "$DEB")"
 dpkg-deb -f "$DEB" Package Version Architecture Depends
 depends="$(dpkg-deb -f "$DEB" Depends)"
-case "$depends" in *libqt6widgets6*) ;; *) fail "Depends lacks the Qt libraries: $depends";; esac
+for lib in libqt6gui6 libcurl4 libsqlite3-0; do
+  case "$depends" in *"$lib"*) ;; *) fail "Depends lacks $lib: $depends";; esac
+done
+if dpkg-deb -c "$DEB" | grep -q " ./usr/bin/vantrelle$"; then
+  case "$depends" in *libqt6widgets6*) ;; *) fail "Depends lacks the widget library of the program: $depends";; esac
+fi
 case "$depends" in *fonts-ipafont-gothic*) ;; *) fail "Depends lacks the Japanese font: $depends";; esac
 dpkg-deb -c "$DEB" > "$T/contents"
 for f in ./usr/bin/vantrelle-tool ./usr/share/applications/vantrelle.desktop ./usr/share/mime/packages/vantrelle.xml \
@@ -20,5 +25,5 @@ for f in ./usr/bin/vantrelle-tool ./usr/share/applications/vantrelle.desktop ./u
   grep -q " $f\$" "$T/contents" || fail "$f is not in the package"
 done
 echo "== lintian"
-lintian --no-tag-display-limit --fail-on error "$DEB" | tee "$T/lintian.txt"
+lintian --tag-display-limit 0 --fail-on error "$DEB" | tee "$T/lintian.txt"
 echo "debian package: all checks passed"

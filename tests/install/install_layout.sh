@@ -41,7 +41,7 @@ appstreamcli validate --no-net --explain "$PREFIX/share/metainfo/net.orrindale.v
 
 echo "== manual pages"
 for page in vantrelle vantrelle-tool vantrelle-service; do
-  warnings="$(zcat "$PREFIX/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || true)"
+  warnings="$(zcat "$PREFIX/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z 2>&1 || true)"
   [ -z "$warnings" ] || fail "$page(1): $warnings"
 done
 
@@ -55,10 +55,11 @@ grep -q "\"$PREFIX/share/vantrelle\"" "$T/paths.json" || fail "the share folder 
 echo "== file types"
 mkdir -p "$T/data"
 cp -r "$PREFIX/share/mime" "$T/data/mime"
-update-mime-database "$T/data/mime"
 export XDG_DATA_HOME="$T/data" XDG_DATA_DIRS="$T/data:/usr/share"
+update-mime-database "$T/data/mime"
 export XDG_CURRENT_DESKTOP="" DESKTOP_SESSION="" KDE_FULL_SESSION="" GNOME_DESKTOP_SESSION_ID=""
-PACKAGE="$(ls "$PREFIX"/share/vantrelle/content/daily/*.fnk | head -n 1)"
+packages=("$PREFIX"/share/vantrelle/content/daily/*.fnk)
+PACKAGE="${packages[0]}"
 cp "$PACKAGE" "$T/Day.FNK"
 cp "$SOURCE/tests/data/package/trade.trd" "$T/Fennock.trd"
 cp "$SOURCE/tests/data/package/trade.trd" "$T/attachment"

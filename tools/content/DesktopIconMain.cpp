@@ -22,7 +22,7 @@
 namespace {
 
 // The head with both ears, a square of the figure frame (pixels).
-constexpr double kLeft = 24, kTop = 8, kSide = 138;
+constexpr double kLeft = 20, kTop = 4, kSide = 146;
 // Small icons are drawn larger and scaled down, so thin outlines stay soft.
 constexpr int kOversample = 4;
 constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
