@@ -5,9 +5,10 @@
 namespace fnk::app {
 
 QString PlatformChoice::PlatformFor(const QString& qpaPlatform, const QString& waylandDisplay,
-                                    const QString& sessionType)
+                                    const QString& sessionType, const QString& x11Display)
 {
-    if (!qpaPlatform.isEmpty())
+    // Without XWayland's display there is no X11 to go to.
+    if (!qpaPlatform.isEmpty() || x11Display.isEmpty())
         return {};
     const bool wayland = !waylandDisplay.isEmpty() ||
                          sessionType.compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0;
@@ -23,7 +24,7 @@ QString PlatformChoice::ChooseBeforeApplication()
 
     const QString platform =
         PlatformFor(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("WAYLAND_DISPLAY"),
-                    qEnvironmentVariable("XDG_SESSION_TYPE"));
+                    qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("DISPLAY"));
     if (platform.isEmpty())
         return {};
     qputenv("QT_QPA_PLATFORM", platform.toUtf8());

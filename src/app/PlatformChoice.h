@@ -16,9 +16,10 @@ public:
     static QString ChooseBeforeApplication();
 
     /// The platform the environment asks for, given its variables (the
-    /// testable core of ChooseBeforeApplication): "xcb" or empty.
+    /// testable core of ChooseBeforeApplication): "xcb" when a Wayland
+    /// session offers an X display, else empty (Qt's own choice).
     static QString PlatformFor(const QString& qpaPlatform, const QString& waylandDisplay,
-                               const QString& sessionType);
+                               const QString& sessionType, const QString& x11Display);
 };
 
 } // namespace fnk::app

@@ -95,20 +95,24 @@ TEST(PlatformChoiceTest, WaylandSessionsRunThroughXWaylandUnlessTheUserChose)
         const char* qpa;
         const char* waylandDisplay;
         const char* sessionType;
+        const char* display;
         const char* expected;
     };
     const Case cases[] = {
-        {"", "wayland-0", "wayland", "xcb"},
-        {"", "wayland-0", "", "xcb"},
-        {"", "", "wayland", "xcb"},
-        {"", "", "x11", ""},
-        {"", "", "", ""},
-        {"wayland", "wayland-0", "wayland", ""},
-        {"offscreen", "", "", ""},
+        {"", "wayland-0", "wayland", ":0", "xcb"},
+        {"", "wayland-0", "", ":0", "xcb"},
+        {"", "", "wayland", ":1", "xcb"},
+        {"", "", "x11", ":0", ""},
+        {"", "", "", ":0", ""},
+        {"wayland", "wayland-0", "wayland", ":0", ""},
+        {"offscreen", "", "", "", ""},
+        // A Wayland session without XWayland: Qt's own choice.
+        {"", "wayland-0", "wayland", "", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlatformChoice::PlatformFor(c.qpa, c.waylandDisplay, c.sessionType), QString(c.expected))
-            << c.qpa << "|" << c.waylandDisplay << "|" << c.sessionType;
+        EXPECT_EQ(PlatformChoice::PlatformFor(c.qpa, c.waylandDisplay, c.sessionType, c.display),
+                  QString(c.expected))
+            << c.qpa << "|" << c.waylandDisplay << "|" << c.sessionType << "|" << c.display;
 }
 
 } // namespace
