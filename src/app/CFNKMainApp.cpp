@@ -1,7 +1,7 @@
 #include "CFNKMainApp.h"
 
 #include "MessageIds.h"
-#include "ShellRegistration.h"
+#include "DesktopIntegration.h"
 
 #include "FlockDataLock.h"
 
@@ -120,12 +120,17 @@ std::optional<int> CFNKMainApp::RunStartup(const std::vector<std::string>& param
     m_enterLock.Release();
     m_started = true;
 
-    // The desktop learns that packages and trade files open with us.
+    // The desktop learns that packages and trade files open with us: a
+    // build tree registers itself for the user, an installed program is
+    // registered by its package.
     if (!m_options.executable.empty()) {
-        std::vector<std::string> errors;
-        RegisterDocumentTypes(fs::path(m_paths.roots.dataRoot).parent_path().string(), m_options.executable, &errors);
-        for (const auto& e : errors)
-            std::cerr << "vantrelle: the document types were not registered: " << e << "\n";
+        const auto registered = DesktopIntegration::RegisterForUser(
+            QString::fromStdString(fs::path(m_paths.roots.shareDir).parent_path().string()),
+            QString::fromStdString(m_options.executable),
+            QString::fromStdString(fs::path(m_paths.roots.dataRoot).parent_path().string()));
+        if (!registered.error.isEmpty())
+            std::cerr << "vantrelle: the document types were not registered: " << registered.error.toStdString()
+                      << "\n";
     }
 
     if (!m_commandLine.refusedPath.empty())
@@ -157,6 +162,8 @@ std::optional<int> CFNKMainApp::RunStartup(const std::vector<std::string>& param
         m_logOpened = CFNKEventLog::Open(m_paths.stateFolder) != nullptr;
     }
     LogEvent(kLogStart, kLogTerm);
+    if (!m_options.platformNote.empty())
+        LogEvent("LPLT", m_options.platformNote.c_str(), kLogTerm);
 
     if (!HasValidClientId()) {
         if (auto end = FirstRun())

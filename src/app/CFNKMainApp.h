@@ -41,6 +41,9 @@ struct StartupOptions {
     /// The program file, for the desktop entry of the document types (none
     /// written when empty).
     std::string executable;
+    /// A choice made about the windowing platform before the application
+    /// existed (the Wayland session's XWayland), written once to the log.
+    std::string platformNote;
     /// How long a second instance tries to reach the running one.
     int handOverTimeoutMs = 10000;
 };

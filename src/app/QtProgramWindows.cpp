@@ -1,5 +1,9 @@
 #include "QtProgramWindows.h"
 
+#include "AutostartEntry.h"
+
+#include <QCoreApplication>
+
 #include "LockFile.h"
 
 #include "CFNKCalendarDlg.h"
@@ -129,6 +133,14 @@ bool QtProgramWindows::CreateWindows()
     services.settingLock = SettingLock();
     services.openWebPage = [](const std::string& address) { QtWebPageOpener().OpenWebPage(address); };
     services.showToday = [this] { m_objects.ShowToday(); };
+    services.startsAtLogin = [] { return AutostartEntry::IsEnabled(); };
+    services.setStartsAtLogin = [](bool on, std::string* error) {
+        QString reason;
+        const bool done = AutostartEntry::SetEnabled(on, QCoreApplication::applicationFilePath(), &reason);
+        if (!done && error)
+            *error = reason.toStdString();
+        return done;
+    };
     services.quit = [] { QMetaObject::invokeMethod(qApp, [] { qApp->quit(); }, Qt::QueuedConnection); };
     const ui::SettingLockFactory lock = SettingLock();
     services.runQuestionnaire = [lock] {

@@ -5,6 +5,7 @@
 
 #include "CFNKMainApp.h"
 #include "LockFile.h"
+#include "PlatformChoice.h"
 #include "ProgramObjects.h"
 #include "QtProgramWindows.h"
 
@@ -36,17 +37,6 @@ void OnSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-/// Shaped windows at absolute positions need X11: under Wayland the program
-/// runs through XWayland unless the user chose a platform.
-void PreferX11()
-{
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = std::getenv("DISPLAY");
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    if (wayland && *wayland && x11 && *x11 && !(chosen && *chosen))
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-
 std::string ShareFolder()
 {
     const QString bin = QCoreApplication::applicationDirPath();
@@ -57,7 +47,7 @@ std::string ShareFolder()
 
 int main(int argc, char** argv)
 {
-    PreferX11();
+    const QString platformNote = fnk::app::PlatformChoice::ChooseBeforeApplication();
     QApplication::setApplicationName(QStringLiteral("vantrelle"));
     QApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QApplication::setDesktopFileName(QStringLiteral("vantrelle"));
@@ -71,6 +61,7 @@ int main(int argc, char** argv)
     fnk::app::StartupOptions options;
     options.roots = fnk::FindDataRoots(ShareFolder());
     options.lockFolder = fnk::app::RuntimeFolder();
+    options.platformNote = platformNote.toStdString();
     options.executable = QCoreApplication::applicationFilePath().toStdString();
 
     auto objects = fnk::app::MakeProgramObjects();

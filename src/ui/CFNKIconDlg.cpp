@@ -32,6 +32,7 @@ namespace fnk::ui {
 
 namespace {
 
+constexpr int kMsgSaveFailed = 61211;
 constexpr int kMsgReadFailed = 61212;
 constexpr int kMsgTradeOpenFailed = 61215;
 constexpr int kMsgCompletionFailed = 61216;
@@ -169,6 +170,13 @@ QMenu* CFNKIconDlg::BuildMenu()
     QAction* frontAction = add(kMenuFront, QStringLiteral("アイコンを常に手前に表示"));
     frontAction->setCheckable(true);
     frontAction->setChecked(front == 1);
+    if (m_services.startsAtLogin) {
+        // Read from the autostart entry each time the menu opens, so a
+        // change made in the desktop's session settings shows here.
+        QAction* loginAction = add(kMenuStartAtLogin, QStringLiteral("ログイン時に起動"));
+        loginAction->setCheckable(true);
+        loginAction->setChecked(m_services.startsAtLogin());
+    }
     menu->addSeparator();
     add(kMenuQuestionnaire, QStringLiteral("アンケート"));
     add(kMenuSound, sound ? QStringLiteral("サウンドをOFFにする") : QStringLiteral("サウンドをONにする"));
@@ -202,6 +210,13 @@ void CFNKIconDlg::RunCommand(int id)
         ApplyFrontDisplay();
         break;
     }
+    case kMenuStartAtLogin:
+        if (m_services.startsAtLogin && m_services.setStartsAtLogin) {
+            std::string error;
+            if (!m_services.setStartsAtLogin(!m_services.startsAtLogin(), &error))
+                ShowOnUiThread(kMsgSaveFailed);
+        }
+        break;
     case kMenuQuestionnaire:
         RunQuestionnaire();
         break;

@@ -41,6 +41,8 @@ public:
         kMenuHelp = 32782,
         kMenuAbout = 57664,
         kMenuExit = 57665,
+        /// Start at login (the desktop's autostart entry); an id of our own.
+        kMenuStartAtLogin = 32900,
     };
 
     explicit CFNKIconDlg(IconWindowServices services, QWidget* parent = nullptr);

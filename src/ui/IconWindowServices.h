@@ -31,6 +31,12 @@ struct IconWindowServices {
     /// Runs the questionnaire modally; true when confirmed. Default: the
     /// questionnaire dialog.
     std::function<bool()> runQuestionnaire;
+    /// Whether the program starts at login, as the desktop's autostart
+    /// entry says; the menu entry is hidden when this is not given.
+    std::function<bool()> startsAtLogin;
+    /// Makes the program start at login or not; false with the reason when
+    /// the autostart entry cannot be written or removed.
+    std::function<bool(bool on, std::string* error)> setStartsAtLogin;
 };
 
 } // namespace fnk::ui

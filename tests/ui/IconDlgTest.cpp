@@ -134,6 +134,49 @@ TEST_F(IconTest, MenuEnablingCheckMarkAndSoundText)
     EXPECT_FALSE(Find(menu.get(), 32786)->isChecked());
 }
 
+TEST_F(IconTest, StartAtLoginShowsAndTogglesWhatTheAutostartEntrySays)
+{
+    {
+        CFNKIconDlg icon(services);
+        std::unique_ptr<QMenu> menu(icon.BuildMenu());
+        EXPECT_EQ(Find(menu.get(), CFNKIconDlg::kMenuStartAtLogin), nullptr) << "no entry without the service";
+    }
+    bool entry = false;  // stands for the autostart file
+    bool failWrites = false;
+    services.startsAtLogin = [&] { return entry; };
+    services.setStartsAtLogin = [&](bool on, std::string* error) {
+        if (failWrites) {
+            *error = "No space left on device";
+            return false;
+        }
+        entry = on;
+        return true;
+    };
+    CFNKIconDlg icon(services);
+    std::unique_ptr<QMenu> menu(icon.BuildMenu());
+    QAction* login = Find(menu.get(), CFNKIconDlg::kMenuStartAtLogin);
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->text(), QStringLiteral("ログイン時に起動"));
+    EXPECT_TRUE(login->isCheckable());
+    EXPECT_FALSE(login->isChecked());
+
+    icon.RunCommand(CFNKIconDlg::kMenuStartAtLogin);
+    EXPECT_TRUE(entry);
+    menu.reset(icon.BuildMenu());
+    EXPECT_TRUE(Find(menu.get(), CFNKIconDlg::kMenuStartAtLogin)->isChecked());
+
+    // The desktop's own settings switched it off meanwhile: the menu shows that.
+    entry = false;
+    menu.reset(icon.BuildMenu());
+    EXPECT_FALSE(Find(menu.get(), CFNKIconDlg::kMenuStartAtLogin)->isChecked());
+
+    failWrites = true;
+    icon.RunCommand(CFNKIconDlg::kMenuStartAtLogin);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(entry);
+    EXPECT_EQ(messages, std::vector<int>{61211});
+}
+
 TEST_F(IconTest, FrontDisplayTwiceRestoresTheFirstState)
 {
     CFNKIconDlg icon(services);
