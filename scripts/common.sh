@@ -11,6 +11,11 @@ PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic xvfb xauth curl
+  xdotool x11-utils
+  clang-14 libclang-rt-14-dev
+  libboost-dev chromium
+  liblzma-dev
+  scdoc desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev fakeroot file lintian groff-base
 )
 
 install_missing_packages() {

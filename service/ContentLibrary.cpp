@@ -148,6 +148,27 @@ std::optional<std::vector<uint8_t>> ContentLibrary::Get(Shelf shelf, const std::
     return shelf == Shelf::Free ? MakeFreePackage(number) : MakeItemPackage(number);
 }
 
+std::optional<std::string> ContentLibrary::Stamp(Shelf shelf, const std::string& name) const
+{
+    if (!IsPackageName(name))
+        return std::nullopt;
+    const std::string dir = ShelfDir(shelf);
+    std::error_code ec;
+    if (!dir.empty()) {
+        const fs::path path = fs::path(dir) / name;
+        const auto size = fs::file_size(path, ec);
+        if (!ec) {
+            const auto time = fs::last_write_time(path, ec);
+            if (!ec)
+                return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
+        }
+    }
+    auto names = List(shelf);
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        return std::nullopt;
+    return std::string("made");
+}
+
 std::vector<uint8_t> ContentLibrary::MakeDailyPackage(int date)
 {
     PackagePlan plan;

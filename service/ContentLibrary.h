@@ -27,6 +27,11 @@ public:
     /// A package from a shelf by its listed name; nothing for a name not listed.
     std::optional<std::vector<uint8_t>> Get(Shelf shelf, const std::string& name) const;
 
+    /// What identifies the current version of a listed package: its file's
+    /// size and modification time, or "made" for a package made on the
+    /// fly; nothing for a name not listed.
+    std::optional<std::string> Stamp(Shelf shelf, const std::string& name) const;
+
     /// True for a plain file name: letters, digits, "-", "_", ending ".fnk",
     /// at most 64 characters (so no path can be smuggled in).
     static bool IsPackageName(const std::string& name);

@@ -2,6 +2,8 @@
 // How the stand-in service is started: where it listens, where its content
 // and database live, and which day it serves.
 
+#include "HttpServer.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@ struct ServiceConfig {
     std::string contentDir;   ///< packages to serve; empty: made on the fly
     std::string dbPath;       ///< SQLite file; empty: in memory
     int today = 0;            ///< yyyymmdd to serve; 0: the local date
+    HttpLimits limits;        ///< deadlines, connection bounds and threads
+    bool drawPicturesAtStart = true; ///< draw every page picture in the background at start
 };
 
 /// Parses "--listen HOST:PORT --content DIR --db FILE --today YYYYMMDD".

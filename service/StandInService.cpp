@@ -4,35 +4,24 @@
 #include "data/CFNKClientIdCodec.h"
 #include "logic/ProgramClock.h"
 
-#include <httplib.h>
+#include "MovieGuiApp.h"
+#include "PackagePictures.h"
+#include "SiteArt.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <ctime>
+#include <regex>
 
 namespace service {
 
 namespace {
 
-/// The program paths of one edition.
-struct EditionPaths {
-    bool primary;
-    const char* programs; ///< folder of the four programs
-    const char* press;
-    const char* info;
-    const char* use;
-    const char* cbox;     ///< DIVOROVARU ZAR page, without its "?"
-};
-
-constexpr std::array kEditions = {
-    EditionPaths{true, "/fennock/syst/cgi-bin/", "/fennock/press/", "/fennock/info/", "/fennock/use/",
-                 "/fennock/cbox/index.cgi"},
-    EditionPaths{false, "/fennock/sys/cgi-bin/", "/fennock/", "/cgi-bin/fennock/info/index.cgi",
-                 "/fennock/kestrel/use/", "/cgi-bin/fennock/cbox/index.cgi"},
-};
-
-/// Where the packages listed on the DIVOROVARU ZAR page are fetched.
-constexpr const char* kFilesPrefix = "/fennock/cbox/files/";
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kPng = "image/png";
+constexpr const char* kPictureCaching = "public, max-age=86400";
 
 constexpr const char* kAnswerNames[6] = {"sex", "work", "env", "magazine", "age", "area"};
 constexpr int kMaxAnswer = 9999;
@@ -45,8 +34,10 @@ const char* StatusText(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
     case 415: return "Unsupported Media Type";
+    case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     default: return "Error";
     }
@@ -54,20 +45,20 @@ const char* StatusText(int status)
 
 std::string Page(const std::string& title, const std::string& body)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head>\n<body>\n" +
-           body + "</body></html>\n";
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + title +
+           "</title></head>\n<body>\n" + body + "</body></html>\n";
 }
 
-void SetText(httplib::Response& res, const std::string& text)
+void SetText(HttpResponse& res, const std::string& text)
 {
     res.status = 200;
-    res.set_content(text, "text/plain; charset=us-ascii");
+    res.SetContent(text, "text/plain; charset=us-ascii");
 }
 
 /// The fields of a POST form body, or nothing with the error page set.
-std::optional<std::map<std::string, std::string>> PostFields(const httplib::Request& req, httplib::Response& res)
+std::optional<std::map<std::string, std::string>> PostFields(const HttpRequest& req, HttpResponse& res)
 {
-    std::string type = req.get_header_value("Content-Type");
+    std::string type = req.Header("Content-Type");
     if (!type.starts_with("application/x-www-form-urlencoded")) {
         SetErrorPage(res, 415, "The request is not a URL-encoded form.");
         return std::nullopt;
@@ -79,19 +70,7 @@ std::optional<std::map<std::string, std::string>> PostFields(const httplib::Requ
     return fields;
 }
 
-/// The query of a page address, or nothing with the error page set.
-std::optional<std::map<std::string, std::string>> QueryFields(const httplib::Request& req, httplib::Response& res)
-{
-    auto q = req.target.find('?');
-    std::string query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
-    std::string error;
-    auto fields = FormFields::Parse(query, error);
-    if (!fields)
-        SetErrorPage(res, 400, "The address is malformed: " + error + ".");
-    return fields;
-}
-
-std::optional<ClientAnswers> Answers(const std::map<std::string, std::string>& fields, httplib::Response& res)
+std::optional<ClientAnswers> Answers(const std::map<std::string, std::string>& fields, HttpResponse& res)
 {
     ClientAnswers a;
     for (size_t i = 0; i < 6; ++i) {
@@ -119,19 +98,37 @@ int LocalDate()
     return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
 }
 
+/// A regular expression that matches exactly the text.
+std::string Exact(const std::string& text)
+{
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+void SetPage(HttpResponse& res, int status, std::string html)
+{
+    res.status = status;
+    res.SetContent(std::move(html), kHtml);
+}
+
 } // namespace
 
-void SetErrorPage(httplib::Response& res, int status, const std::string& reason)
+void SetErrorPage(HttpResponse& res, int status, const std::string& reason)
 {
     std::string title = std::to_string(status) + " " + StatusText(status);
     res.status = status;
-    res.set_content(Page(title, "<h1>" + title + "</h1>\n<p>" + reason + "</p>\n"), "text/html; charset=utf-8");
+    res.SetContent(Page(title, "<h1>" + title + "</h1>\n<p>" + reason + "</p>\n"), kHtml);
 }
 
 StandInService::StandInService(ServiceConfig config)
-    : m_config(std::move(config)), m_store(m_config.dbPath), m_content(m_config.contentDir),
-      m_server(std::make_unique<httplib::Server>())
+    : m_config(std::move(config)), m_store(m_config.dbPath), m_content(m_config.contentDir), m_catalog(m_content)
 {
+    // Text in pictures needs the application object; it is made here, on
+    // the thread that creates the service, never on a request thread.
+    fnk::swf::MovieGuiApp::EnsureInstance();
+    HttpLimits limits = m_config.limits;
+    limits.maxBodyBytes = std::min(limits.maxBodyBytes, kMaxBodyBytes);
+    m_server = std::make_unique<HttpServer>(limits);
     Routes();
 }
 
@@ -159,91 +156,112 @@ int StandInService::PackageDate(bool primaryEdition) const
 
 bool StandInService::Start(std::string& error)
 {
-    if (m_config.port == 0) {
-        m_port = m_server->bind_to_any_port(m_config.host);
-        if (m_port <= 0) {
-            error = "cannot listen on " + m_config.host;
-            return false;
-        }
-    } else {
-        if (!m_server->bind_to_port(m_config.host, m_config.port)) {
-            error = "cannot listen on " + m_config.host + ":" + std::to_string(m_config.port);
-            return false;
-        }
-        m_port = m_config.port;
+    if (!m_server->Start(m_config.host, m_config.port, error))
+        return false;
+    m_port = m_server->Port();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_running = true;
     }
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    if (m_config.drawPicturesAtStart)
+        m_drawer = std::thread([this] { DrawPictures(); });
     return true;
 }
 
 void StandInService::Wait()
 {
-    std::lock_guard<std::mutex> lock(m_joinMutex);
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock lock(m_stateMutex);
+    m_stateChanged.wait(lock, [this] { return !m_running; });
 }
 
 void StandInService::Stop()
 {
-    if (m_server)
-        m_server->stop();
-    std::lock_guard<std::mutex> lock(m_joinMutex);
-    if (m_thread.joinable())
-        m_thread.join();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_running = false;
+    }
+    m_stateChanged.notify_all();
+    m_server->Stop();
+    if (m_drawer.joinable())
+        m_drawer.join();
+}
+
+void StandInService::DrawPictures()
+{
+    auto running = [this] {
+        std::lock_guard lock(m_stateMutex);
+        return m_running;
+    };
+    for (const char* which : {"calendar-primary", "calendar-partner", "diary-primary", "diary-partner", "favicon"}) {
+        if (!running())
+            return;
+        SitePicture(which);
+    }
+    for (const auto& entry : m_catalog.Entries(ContentLibrary::Shelf::Free)) {
+        if (!running())
+            return;
+        m_catalog.FigurePng(entry->name);
+    }
+    for (const auto& entry : m_catalog.Entries(ContentLibrary::Shelf::Items))
+        for (const auto& item : entry->clothes) {
+            if (!running())
+                return;
+            m_catalog.ThumbnailPng(entry->name, item.id);
+        }
 }
 
 void StandInService::Routes()
 {
-    httplib::Server& s = *m_server;
-    s.set_payload_max_length(kMaxBodyBytes);
-    s.set_read_timeout(10, 0);
-    s.set_write_timeout(10, 0);
-
-    auto guarded = [](auto handler) {
-        return [handler](const httplib::Request& req, httplib::Response& res) {
-            try {
-                handler(req, res);
-            } catch (const std::exception&) {
-                SetErrorPage(res, 500, "The service could not complete the request.");
-            }
-        };
-    };
+    HttpServer& s = *m_server;
 
     for (const auto& e : kEditions) {
-        std::string p = e.programs;
-        s.Post(p + "new_client.cgi", guarded([this](auto& q, auto& r) { HandleNewClient(q, r); }));
-        s.Post(p + "mod_client.cgi", guarded([this](auto& q, auto& r) { HandleModifyClient(q, r); }));
-        s.Post(p + "download_daily_data.cgi", guarded([this](auto& q, auto& r) { HandleDownload(q, r); }));
-        s.Post(p + "complete_calendar.cgi", guarded([this](auto& q, auto& r) { HandleComplete(q, r); }));
-        s.Get(e.cbox, guarded([this](auto& q, auto& r) { HandleCbox(q, r); }));
-        const std::string edition = e.primary ? "primary edition" : "partner edition";
-        s.Get(e.press, [edition](const httplib::Request&, httplib::Response& res) {
-            res.set_content(Page("Vantrelle", "<h1>Vantrelle 2002</h1>\n<p>Press page of the " + edition + ".</p>\n"),
-                            "text/html; charset=utf-8");
-        });
-        s.Get(e.info, [edition](const httplib::Request&, httplib::Response& res) {
-            res.set_content(Page("INFORMATION", "<h1>INFORMATION</h1>\n<p>News for the " + edition + ".</p>\n"),
-                            "text/html; charset=utf-8");
-        });
-        s.Get(e.use, [edition](const httplib::Request&, httplib::Response& res) {
-            res.set_content(Page("Help", "<h1>Using Vantrelle</h1>\n<p>Help pages of the " + edition + ".</p>\n"),
-                            "text/html; charset=utf-8");
-        });
+        const std::string p = Exact(e.programs);
+        s.Route("POST", p + "new_client\\.cgi", [this](auto& q, auto& r) { HandleNewClient(q, r); });
+        s.Route("POST", p + "mod_client\\.cgi", [this](auto& q, auto& r) { HandleModifyClient(q, r); });
+        s.Route("POST", p + "download_daily_data\\.cgi", [this](auto& q, auto& r) { HandleDownload(q, r); });
+        s.Route("POST", p + "complete_calendar\\.cgi", [this](auto& q, auto& r) { HandleComplete(q, r); });
+        const EditionPaths* edition = &e;
+        s.Route("GET", Exact(e.cbox), [this, edition](auto& q, auto& r) { HandleCbox(*edition, q, r); });
+        s.Route("GET", Exact(e.press), [this, edition](auto&, auto& r) { SetPage(r, 200, SitePages::Home(*edition, Today())); });
+        s.Route("GET", Exact(e.info),
+                [this, edition](auto&, auto& r) { SetPage(r, 200, SitePages::Information(*edition, Today())); });
+        s.Route("GET", Exact(e.use), [this, edition](auto&, auto& r) { SetPage(r, 200, SitePages::Help(*edition, Today())); });
     }
-    s.Get(std::string(kFilesPrefix) + "(free|items)/([A-Za-z0-9_-]+\\.fnk)",
-          guarded([this](auto& q, auto& r) { HandlePackageFile(q, r); }));
+    s.Route("GET", Exact(site::kFilesPrefix) + "(free|items)/([A-Za-z0-9_-]{1,60}\\.fnk)",
+            [this](auto& q, auto& r) { HandlePackageFile(q, r); });
+    s.Route("GET", Exact(site::kPicturesPrefix) + "free/([A-Za-z0-9_-]{1,60})\\.png",
+            [this](auto& q, auto& r) { HandleFigure(q, r); });
+    s.Route("GET", Exact(site::kPicturesPrefix) + "items/([A-Za-z0-9_-]{1,60})/(-?[0-9]{1,10})\\.png",
+            [this](auto& q, auto& r) { HandleThumbnail(q, r); });
+    s.Route("GET", Exact(site::kStyleSheet), [](auto&, auto& r) {
+        r.SetContent(SitePages::StyleSheet(), "text/css; charset=utf-8");
+        r.SetHeader("Cache-Control", "public, max-age=3600");
+    });
+    s.Route("GET", "/fennock/site/(calendar-primary|calendar-partner|diary-primary|diary-partner|favicon)\\.png",
+            [this](auto& q, auto& r) { HandleSitePicture(q.matches[1], r); });
+    s.Route("GET", "/favicon\\.ico", [this](auto&, auto& r) {
+        auto png = SitePicture("favicon");
+        if (!png) {
+            SetErrorPage(r, 404, "There is no icon.");
+            return;
+        }
+        r.SetContent(SiteArt::IcoFromPng(*png, 64), "image/x-icon");
+        r.SetHeader("Cache-Control", kPictureCaching);
+    });
 
-    // Unknown paths and the library's own refusals (413 for large bodies)
-    // get a page that says what went wrong.
-    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty())
-            SetErrorPage(res, res.status, res.status == 404 ? "There is no such page or program."
-                                                            : "The request was refused.");
+    // Unknown paths, requests the server refused and failed handlers get a
+    // page that says what went wrong.
+    s.SetErrorHandler([](const HttpRequest&, HttpResponse& res) {
+        const int status = res.status;
+        SetErrorPage(res, status,
+                     status == 404   ? "There is no such page or program."
+                     : status == 500 ? "The service could not complete the request."
+                                     : "The request was refused.");
     });
 }
 
 std::optional<std::string> StandInService::KnownClient(const std::map<std::string, std::string>& fields,
-                                                       httplib::Response& res)
+                                                       HttpResponse& res)
 {
     auto it = fields.find("client_id");
     if (it == fields.end() || it->second.empty()) {
@@ -262,7 +280,7 @@ std::optional<std::string> StandInService::KnownClient(const std::map<std::strin
     return stored;
 }
 
-void StandInService::HandleNewClient(const httplib::Request& req, httplib::Response& res)
+void StandInService::HandleNewClient(const HttpRequest& req, HttpResponse& res)
 {
     auto fields = PostFields(req, res);
     if (!fields)
@@ -278,7 +296,7 @@ void StandInService::HandleNewClient(const httplib::Request& req, httplib::Respo
     SetText(res, "OK\n" + CFNKClientIdCodec::Encode(id) + "\n");
 }
 
-void StandInService::HandleModifyClient(const httplib::Request& req, httplib::Response& res)
+void StandInService::HandleModifyClient(const HttpRequest& req, HttpResponse& res)
 {
     auto fields = PostFields(req, res);
     if (!fields)
@@ -293,7 +311,7 @@ void StandInService::HandleModifyClient(const httplib::Request& req, httplib::Re
     SetText(res, "OK\n");
 }
 
-void StandInService::HandleDownload(const httplib::Request& req, httplib::Response& res)
+void StandInService::HandleDownload(const HttpRequest& req, HttpResponse& res)
 {
     auto fields = PostFields(req, res);
     if (!fields)
@@ -308,10 +326,10 @@ void StandInService::HandleDownload(const httplib::Request& req, httplib::Respon
     std::string body = "OK " + std::to_string(date) + "\n";
     body.append(reinterpret_cast<const char*>(package.data()), package.size());
     res.status = 200;
-    res.set_content(body, "application/octet-stream");
+    res.SetContent(std::move(body), "application/octet-stream");
 }
 
-void StandInService::HandleComplete(const httplib::Request& req, httplib::Response& res)
+void StandInService::HandleComplete(const HttpRequest& req, HttpResponse& res)
 {
     auto fields = PostFields(req, res);
     if (!fields)
@@ -346,55 +364,152 @@ void StandInService::HandleComplete(const httplib::Request& req, httplib::Respon
     SetText(res, "OK\n" + *code + "\n");
 }
 
-std::optional<std::map<std::string, std::string>> StandInService::CodeHolderFields(const httplib::Request& req,
-                                                                                   httplib::Response& res)
+std::optional<std::map<std::string, std::string>> StandInService::CodeHolderFields(const EditionPaths& edition,
+                                                                                   const HttpRequest& req,
+                                                                                   HttpResponse& res)
 {
-    auto fields = QueryFields(req, res);
+    // Whatever is wrong, the person at the browser gets one page that says
+    // what to do: open the page again from the program's menu.
+    auto refuse = [&](int status) {
+        SetPage(res, status, SitePages::Stale(edition, Today()));
+        res.SetHeader("Cache-Control", "no-store");
+        return std::nullopt;
+    };
+    const auto q = req.target.find('?');
+    const std::string query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+    std::string error;
+    auto fields = FormFields::Parse(query, error);
     if (!fields)
-        return std::nullopt;
-    auto id = KnownClient(*fields, res);
-    if (!id)
-        return std::nullopt;
+        return refuse(400);
+    auto id = fields->find("client_id");
+    std::string stored;
+    if (id == fields->end() || CFNKClientIdCodec::Decode(id->second, stored) != CFNKClientIdCodec::kOk)
+        return refuse(400);
     auto otc = fields->find("otc");
-    if (otc == fields->end() || !m_store.CheckOneTimeCode(*id, otc->second)) {
-        SetErrorPage(res, 403, "The one-time code is missing or no longer valid.");
-        return std::nullopt;
-    }
+    if (!m_store.FindClient(stored) || otc == fields->end() || !m_store.CheckOneTimeCode(stored, otc->second))
+        return refuse(403);
     return fields;
 }
 
-void StandInService::HandleCbox(const httplib::Request& req, httplib::Response& res)
+void StandInService::HandleCbox(const EditionPaths& edition, const HttpRequest& req, HttpResponse& res)
 {
-    auto fields = CodeHolderFields(req, res);
+    auto fields = CodeHolderFields(edition, req, res);
     if (!fields)
         return;
-    const std::string& otc = fields->at("otc");
-    std::string query = "?client_id=" + fields->at("client_id") + "&amp;otc=" + otc;
-    std::string body = "<h1>DIVOROVARU ZAR</h1>\n<h2>Free Fennock</h2>\n<ul>\n";
-    for (const auto& name : m_content.List(ContentLibrary::Shelf::Free))
-        body += "<li><a class=\"free\" href=\"" + std::string(kFilesPrefix) + "free/" + name + query + "\">" + name +
-                "</a></li>\n";
-    body += "</ul>\n<h2>Items</h2>\n<ul>\n";
-    for (const auto& name : m_content.List(ContentLibrary::Shelf::Items))
-        body += "<li><a class=\"items\" href=\"" + std::string(kFilesPrefix) + "items/" + name + query + "\">" + name +
-                "</a></li>\n";
-    body += "</ul>\n";
-    res.set_content(Page("DIVOROVARU ZAR", body), "text/html; charset=utf-8");
+    const std::string query = "client_id=" + fields->at("client_id") + "&otc=" + fields->at("otc");
+    SetPage(res, 200,
+            SitePages::Cbox(edition, Today(), query, m_catalog.Entries(ContentLibrary::Shelf::Free),
+                            m_catalog.Entries(ContentLibrary::Shelf::Items)));
+    // The page carries the client's code: it is not kept by caches.
+    res.SetHeader("Cache-Control", "no-store");
+    res.SetHeader("Referrer-Policy", "no-referrer");
 }
 
-void StandInService::HandlePackageFile(const httplib::Request& req, httplib::Response& res)
+void StandInService::HandlePackageFile(const HttpRequest& req, HttpResponse& res)
 {
-    if (!CodeHolderFields(req, res))
+    // The edition of the page the link came from is not known here; the
+    // partner edition's pages serve most clients.
+    if (!CodeHolderFields(kEditions[1], req, res))
         return;
     auto shelf = req.matches[1] == "free" ? ContentLibrary::Shelf::Free : ContentLibrary::Shelf::Items;
-    std::string name = req.matches[2];
+    const std::string& name = req.matches[2];
     auto bytes = m_content.Get(shelf, name);
     if (!bytes) {
         SetErrorPage(res, 404, "There is no such package.");
         return;
     }
-    res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-    res.set_content(std::string(bytes->begin(), bytes->end()), "application/octet-stream");
+    res.SetHeader("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    res.SetHeader("X-Content-Type-Options", "nosniff");
+    res.SetHeader("Cache-Control", "no-store");
+    res.SetContent(std::string(bytes->begin(), bytes->end()), site::kPackageType);
+}
+
+void StandInService::HandleFigure(const HttpRequest& req, HttpResponse& res)
+{
+    auto png = m_catalog.FigurePng(req.matches[1] + ".fnk");
+    if (!png) {
+        SetErrorPage(res, 404, "There is no picture of such a Free Fennock.");
+        return;
+    }
+    res.SetContent(*png, kPng);
+    res.SetHeader("Cache-Control", kPictureCaching);
+}
+
+void StandInService::HandleThumbnail(const HttpRequest& req, HttpResponse& res)
+{
+    int32_t id = 0;
+    try {
+        const long long value = std::stoll(req.matches[2]);
+        if (value < INT32_MIN || value > INT32_MAX)
+            throw std::out_of_range("item ID");
+        id = static_cast<int32_t>(value);
+    } catch (const std::exception&) {
+        SetErrorPage(res, 404, "There is no such item.");
+        return;
+    }
+    auto png = m_catalog.ThumbnailPng(req.matches[1] + ".fnk", id);
+    if (!png) {
+        SetErrorPage(res, 404, "There is no picture of such an item.");
+        return;
+    }
+    res.SetContent(*png, kPng);
+    res.SetHeader("Cache-Control", kPictureCaching);
+}
+
+void StandInService::HandleSitePicture(const std::string& which, HttpResponse& res)
+{
+    auto png = SitePicture(which);
+    if (!png) {
+        SetErrorPage(res, 500, "The picture could not be drawn.");
+        return;
+    }
+    res.SetContent(*png, kPng);
+    res.SetHeader("Cache-Control", kPictureCaching);
+}
+
+std::shared_ptr<const std::string> StandInService::SitePicture(const std::string& which)
+{
+    {
+        std::lock_guard lock(m_pictureMutex);
+        if (auto it = m_sitePictures.find(which); it != m_sitePictures.end())
+            return it->second;
+    }
+    std::lock_guard drawing(PackagePictures::DrawingMutex());
+    {
+        std::lock_guard lock(m_pictureMutex);
+        if (auto it = m_sitePictures.find(which); it != m_sitePictures.end())
+            return it->second;
+    }
+    std::shared_ptr<const std::string> png;
+    try {
+        QImage image;
+        const bool primary = which.ends_with("-primary");
+        const int date = PackageDate(primary);
+        auto figureOf = [this](int day) {
+            const auto bytes = m_content.DailyPackage(day);
+            return PackagePictures::Figure(bytes, PackagePictures::kFigureSize * 2);
+        };
+        if (which.starts_with("calendar")) {
+            image = SiteArt::Calendar(figureOf(date), date);
+        } else if (which.starts_with("diary")) {
+            // The month of the edition's day, kept on most days up to that
+            // day: a few left empty show where a Free Fennock can go.
+            std::vector<std::pair<int, QImage>> kept;
+            const int last = std::max(date % 100, 12);
+            for (int day = 1; day <= last && day <= 28; ++day)
+                if (day % 5 != 3)
+                    kept.emplace_back(day, figureOf(date / 100 * 100 + day));
+            image = SiteArt::Diary(date / 100, kept);
+        } else {
+            image = SiteArt::Icon(64);
+        }
+        png = std::make_shared<const std::string>(PackagePictures::Png(image));
+    } catch (const std::exception&) {
+        png = nullptr;
+    }
+    std::lock_guard lock(m_pictureMutex);
+    m_sitePictures[which] = png;
+    return png;
 }
 
 } // namespace service

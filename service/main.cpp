@@ -10,6 +10,13 @@
 #include <iostream>
 #include <unistd.h>
 
+// Under the leak checker: the system font library, loaded to draw the
+// pages' pictures, keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 /// The generated content beside the executable: <prefix>/share/vantrelle/content.

@@ -109,4 +109,59 @@ std::vector<uint8_t> SwfActionBuilder::Bytes() const
     return out;
 }
 
+SwfActionBuilder& SwfActionBuilder::PushBool(bool b)
+{
+    Record(uint8_t(ActionCode::Push), {5, uint8_t(b ? 1 : 0)});
+    return *this;
+}
+
+SwfActionBuilder& SwfActionBuilder::PushNull()
+{
+    Record(uint8_t(ActionCode::Push), {2});
+    return *this;
+}
+
+SwfActionBuilder& SwfActionBuilder::PushUndefined()
+{
+    Record(uint8_t(ActionCode::Push), {3});
+    return *this;
+}
+
+SwfActionBuilder& SwfActionBuilder::PushRegister(uint8_t reg)
+{
+    Record(uint8_t(ActionCode::Push), {4, reg});
+    return *this;
+}
+
+SwfActionBuilder& SwfActionBuilder::DefineFunction(const std::string& name, const std::vector<std::string>& params,
+                                                   const SwfActionBuilder& body)
+{
+    std::vector<uint8_t> p(name.begin(), name.end());
+    p.push_back(0);
+    p.push_back(static_cast<uint8_t>(params.size()));
+    p.push_back(static_cast<uint8_t>(params.size() >> 8));
+    for (const auto& param : params) {
+        p.insert(p.end(), param.begin(), param.end());
+        p.push_back(0);
+    }
+    const size_t size = body.m_bytes.size();
+    p.push_back(static_cast<uint8_t>(size));
+    p.push_back(static_cast<uint8_t>(size >> 8));
+    Record(0x9B, p);
+    m_bytes.insert(m_bytes.end(), body.m_bytes.begin(), body.m_bytes.end());
+    return *this;
+}
+
+SwfActionBuilder& SwfActionBuilder::Jump(int16_t offset)
+{
+    Record(uint8_t(ActionCode::Jump), {uint8_t(uint16_t(offset)), uint8_t(uint16_t(offset) >> 8)});
+    return *this;
+}
+
+SwfActionBuilder& SwfActionBuilder::If(int16_t offset)
+{
+    Record(uint8_t(ActionCode::If), {uint8_t(uint16_t(offset)), uint8_t(uint16_t(offset) >> 8)});
+    return *this;
+}
+
 } // namespace fnk::swf

@@ -24,7 +24,21 @@ public:
     SwfActionBuilder& FsCommand(const std::string& command, const std::string& args);
     SwfActionBuilder& PushString(const std::string& s);
     SwfActionBuilder& PushNumber(double v);
+    SwfActionBuilder& PushBool(bool b);
+    SwfActionBuilder& PushNull();
+    SwfActionBuilder& PushUndefined();
+    SwfActionBuilder& PushRegister(uint8_t reg);
     SwfActionBuilder& Pop();
+    /// Any action without a payload, by its code (Add2, Trace, GetVariable…).
+    SwfActionBuilder& Op(uint8_t code) { return Raw(code); }
+    /// DefineFunction with the body's actions (without its End).
+    SwfActionBuilder& DefineFunction(const std::string& name, const std::vector<std::string>& params,
+                                     const SwfActionBuilder& body);
+    /// Jumps by a byte offset from the end of the Jump or If action.
+    SwfActionBuilder& Jump(int16_t offset);
+    SwfActionBuilder& If(int16_t offset);
+    /// The action bytes so far, without the closing End action.
+    const std::vector<uint8_t>& Body() const { return m_bytes; }
     /// Pops target then URL.
     SwfActionBuilder& GetUrl2();
     /// Pops a frame number (1-based) or label; plays on when `play`.

@@ -81,7 +81,7 @@ bool SkipFilters(ByteReader& r)
     return r.Ok();
 }
 
-PlaceCommand ReadPlace(ByteReader& r, TagCode code)
+PlaceCommand ReadPlace(ByteReader& r, TagCode code, size_t bodyOffset, uint8_t version)
 {
     PlaceCommand p;
     SwfBitReader bits(r);
@@ -116,8 +116,8 @@ PlaceCommand ReadPlace(ByteReader& r, TagCode code)
         p.clipDepth = r.U16LE();
     if (!r.Ok())
         throw SwfParseError("PlaceObject2 cut short", r.FailOffset());
+    bool filtersOk = true;
     if (code == TagCode::PlaceObject3) {
-        bool filtersOk = true;
         if (f2 & 0x01)
             filtersOk = SkipFilters(r);
         if (filtersOk) {
@@ -130,6 +130,34 @@ PlaceCommand ReadPlace(ByteReader& r, TagCode code)
                 if (r.Ok())
                     p.visible = visible != 0;
             }
+            if (f2 & 0x40)
+                r.Skip(4);  // background colour
+        }
+    }
+    if ((f1 & 0x80) && filtersOk && r.Ok()) {
+        // Clip actions: reserved, all flags, then records up to a zero flag.
+        const bool wide = version >= 6;
+        r.U16LE();
+        if (wide)
+            r.U32LE();
+        else
+            r.U16LE();
+        while (r.Ok() && p.clipActions.size() < 64) {
+            uint32_t flags = wide ? r.U32LE() : r.U16LE();
+            if (!r.Ok() || flags == 0)
+                break;
+            uint32_t size = r.U32LE();
+            if (!r.Ok() || size > r.Remaining())
+                break;
+            size_t start = r.Offset();
+            uint32_t key = 0;
+            if ((flags & kClipKeyPress) && size > 0) {
+                key = r.U8();
+                --size;
+                ++start;
+            }
+            r.Skip(size);
+            p.clipActions.emplace_back(flags | key << 24, ActionCommand{bodyOffset + start, size, 0});
         }
     }
     return p;
@@ -240,7 +268,8 @@ void SwfCharacterLibrary::ReadTimeline(const std::vector<SwfTag>& tags, Timeline
             case TagCode::PlaceObject:
             case TagCode::PlaceObject2:
             case TagCode::PlaceObject3:
-                current.emplace_back(std::in_place_type<PlaceCommand>, ReadPlace(r, code));
+                current.emplace_back(std::in_place_type<PlaceCommand>,
+                                     ReadPlace(r, code, tag.bodyOffset, m_movie.Header().version));
                 break;
             case TagCode::RemoveObject:
                 r.U16LE();
@@ -255,9 +284,22 @@ void SwfCharacterLibrary::ReadTimeline(const std::vector<SwfTag>& tags, Timeline
                 current.emplace_back(std::in_place_type<ActionCommand>, ActionCommand{tag.bodyOffset, tag.bodyLength});
                 break;
             case TagCode::DoInitAction:
-                if (tag.bodyLength > 2)
-                    current.emplace_back(std::in_place_type<ActionCommand>, ActionCommand{tag.bodyOffset + 2, tag.bodyLength - 2});
+                if (tag.bodyLength > 2) {
+                    uint16_t sprite = r.U16LE();
+                    current.emplace_back(std::in_place_type<ActionCommand>,
+                                         ActionCommand{tag.bodyOffset + 2, tag.bodyLength - 2, sprite ? sprite : uint16_t(0xFFFF)});
+                }
                 break;
+            case TagCode::ExportAssets: {
+                uint16_t count = r.U16LE();
+                for (uint16_t i = 0; i < count && r.Ok(); ++i) {
+                    uint16_t cid = r.U16LE();
+                    std::string name = r.CString();
+                    if (r.Ok() && m_exports.size() < 65536)
+                        m_exports.emplace(name, cid);
+                }
+                break;
+            }
             case TagCode::FrameLabel: {
                 std::string label = r.CString();
                 if (r.Ok())
@@ -291,7 +333,6 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
     const TagCode code = static_cast<TagCode>(tag.code);
     std::span<const uint8_t> body = m_movie.Body(tag);
     ByteReader r(body);
-    std::string error;
     switch (code) {
     case TagCode::DefineShape:
     case TagCode::DefineShape2:
@@ -311,8 +352,8 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         break;
     }
     case TagCode::JpegTables:
-        if (m_jpegTables.empty())
-            m_jpegTables.assign(body.begin(), body.end());
+        if (!m_jpegTables)
+            m_jpegTables = std::make_shared<const std::vector<uint8_t>>(body.begin(), body.end());
         break;
     case TagCode::DefineBits:
     case TagCode::DefineBitsJpeg2:
@@ -323,27 +364,20 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         uint16_t id = r.U16LE();
         if (!r.Ok())
             throw SwfParseError("bitmap id missing", tag.bodyOffset);
-        std::span<const uint8_t> rest = body.subspan(2);
-        QImage img;
-        if (code == TagCode::DefineBits)
-            img = SwfBitmapDecoder::DecodeDefineBits(rest, m_jpegTables, &error);
-        else if (code == TagCode::DefineBitsJpeg2)
-            img = SwfBitmapDecoder::DecodeJpeg2(rest, &error);
-        else if (code == TagCode::DefineBitsJpeg3)
-            img = SwfBitmapDecoder::DecodeJpeg3(rest, &error);
-        else if (code == TagCode::DefineBitsJpeg4) {
-            // JPEG4 adds a deblocking value before the alpha offset's data.
-            if (rest.size() >= 6) {
-                std::vector<uint8_t> v(rest.begin(), rest.begin() + 4);
-                v.insert(v.end(), rest.begin() + 6, rest.end());
-                img = SwfBitmapDecoder::DecodeJpeg3(v, &error);
-            }
-        } else
-            img = SwfBitmapDecoder::DecodeLossless(rest, code == TagCode::DefineBitsLossless2, &error);
-        if (img.isNull())
-            throw SwfParseError("bitmap " + std::to_string(id) + ": " + (error.empty() ? "no image" : error),
-                                tag.bodyOffset);
-        AddCharacter(id, BitmapCharacter{img});
+        // Only the header is read now; the pixels are decoded when the
+        // bitmap is first drawn.
+        const std::span<const uint8_t> rest = body.subspan(2);
+        BitmapCharacter b;
+        try {
+            auto lazy = std::make_shared<const LazyBitmap>(code, std::vector<uint8_t>(rest.begin(), rest.end()),
+                                                           m_jpegTables, m_bitmapMemory);
+            b.width = lazy->Size().width();
+            b.height = lazy->Size().height();
+            b.bitmap = std::move(lazy);
+        } catch (const std::invalid_argument& e) {
+            throw SwfParseError("bitmap " + std::to_string(id) + ": " + e.what(), tag.bodyOffset);
+        }
+        AddCharacter(id, std::move(b));
         break;
     }
     case TagCode::DefineFont: {
@@ -499,9 +533,12 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
     case TagCode::DefineButton2: {
         uint16_t id = r.U16LE();
         ButtonCharacter btn;
+        size_t actionOffset = 0;
         if (code == TagCode::DefineButton2) {
-            r.U8();
-            r.U16LE();
+            btn.trackAsMenu = r.U8() & 0x01;
+            size_t at = r.Offset();
+            uint16_t off = r.U16LE();
+            actionOffset = off ? at + off : 0;
         }
         SwfBitReader bits(r);
         while (r.Ok()) {
@@ -519,9 +556,36 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
                 if (flags & 0x20)
                     r.U8();
             }
+            rec.states = flags & 0x0F;
             if (r.Ok() && (flags & 0x01) && btn.upRecords.size() < 256)
                 btn.upRecords.push_back(rec);
+            if (r.Ok() && btn.records.size() < 1024)
+                btn.records.push_back(rec);
         }
+        if (code == TagCode::DefineButton && r.Ok()) {
+            // The rest of a DefineButton is one action list run on release.
+            btn.actions.push_back({kOverDownToOverUp, ActionCommand{tag.bodyOffset + r.Offset(), r.Remaining(), 0}});
+        } else if (actionOffset && actionOffset < tag.bodyLength) {
+            ByteReader ar(m_movie.Body(tag));
+            ar.Seek(actionOffset);
+            while (ar.Ok() && !ar.AtEnd() && btn.actions.size() < 256) {
+                size_t at = ar.Offset();
+                uint16_t size = ar.U16LE();
+                uint16_t cond = ar.U16LE();
+                if (!ar.Ok())
+                    break;
+                size_t start = ar.Offset();
+                size_t end = size ? at + size : tag.bodyLength;
+                if (end < start || end > tag.bodyLength)
+                    break;
+                btn.actions.push_back({cond, ActionCommand{tag.bodyOffset + start, end - start, 0}});
+                if (!size)
+                    break;
+                ar.Seek(end);
+            }
+        }
+        std::stable_sort(btn.records.begin(), btn.records.end(),
+                         [](const ButtonRecord& x, const ButtonRecord& y) { return x.depth < y.depth; });
         std::stable_sort(btn.upRecords.begin(), btn.upRecords.end(),
                          [](const ButtonRecord& x, const ButtonRecord& y) { return x.depth < y.depth; });
         AddCharacter(id, std::move(btn));

@@ -32,6 +32,16 @@ public:
     const std::map<uint16_t, Character>& Characters() const { return m_characters; }
     const Timeline& Root() const { return m_root; }
     std::span<const uint8_t> ActionBytes(const ActionCommand& a) const;
+    /// The decoded bitmap memory of this movie, bounded by
+    /// kMaxDecodedBitmapBytes.
+    const BitmapMemory& DecodedBitmaps() const { return *m_bitmapMemory; }
+
+    /// Character exported under a name (ExportAssets), or 0.
+    uint16_t ExportedId(const std::string& name) const
+    {
+        auto it = m_exports.find(name);
+        return it == m_exports.end() ? 0 : it->second;
+    }
     /// Definitions left out, with what was wrong (for movie-info).
     const std::vector<std::string>& Warnings() const { return m_warnings; }
 
@@ -44,10 +54,12 @@ private:
     SwfMovie m_movie;
     std::map<uint16_t, Character> m_characters;
     Timeline m_root;
-    std::vector<uint8_t> m_jpegTables;
+    std::shared_ptr<const std::vector<uint8_t>> m_jpegTables;
+    std::shared_ptr<BitmapMemory> m_bitmapMemory = std::make_shared<BitmapMemory>(kMaxDecodedBitmapBytes);
     Rgba m_background{255, 255, 255, 255};
     bool m_hasBackground = false;
     std::vector<std::string> m_warnings;
+    std::map<std::string, uint16_t> m_exports;
 };
 
 } // namespace fnk::swf

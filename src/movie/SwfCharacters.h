@@ -2,6 +2,7 @@
 // The characters of a movie's dictionary after parsing, and the timelines
 // (the movie's and each sprite's) as lists of frame commands.
 
+#include "SwfBitmapDecoder.h"
 #include "SwfShapeGeometry.h"
 #include "SwfShapeParser.h"
 #include "SwfTypes.h"
@@ -19,6 +20,23 @@
 
 namespace fnk::swf {
 
+/// Action bytes of a DoAction (or DoInitAction), kept as a range of the
+/// movie's data.
+struct ActionCommand {
+    size_t offset = 0;
+    size_t length = 0;
+    uint16_t initSprite = 0;  ///< DoInitAction: the sprite it belongs to (runs once)
+};
+
+/// Clip event flags of PlaceObject clip actions (as 32-bit flags).
+enum ClipEvent : uint32_t {
+    kClipLoad = 0x1, kClipEnterFrame = 0x2, kClipUnload = 0x4, kClipMouseMove = 0x8, kClipMouseDown = 0x10,
+    kClipMouseUp = 0x20, kClipKeyDown = 0x40, kClipKeyUp = 0x80, kClipData = 0x100, kClipInitialize = 0x200,
+    kClipPress = 0x400, kClipRelease = 0x800, kClipReleaseOutside = 0x1000, kClipRollOver = 0x2000,
+    kClipRollOut = 0x4000, kClipDragOver = 0x8000, kClipDragOut = 0x10000, kClipKeyPress = 0x20000,
+    kClipConstruct = 0x40000,
+};
+
 /// PlaceObject 1 to 3 as one command.
 struct PlaceCommand {
     uint16_t depth = 0;
@@ -31,17 +49,13 @@ struct PlaceCommand {
     std::optional<uint16_t> clipDepth;
     std::optional<uint8_t> blendMode;
     std::optional<bool> visible;
+    /// Clip event handlers: event flags (key code in bits 24-31 for key
+    /// presses) and their action bytes.
+    std::vector<std::pair<uint32_t, ActionCommand>> clipActions;
 };
 
 struct RemoveCommand {
     uint16_t depth = 0;
-};
-
-/// Action bytes of a DoAction (or DoInitAction), kept as a range of the
-/// movie's data.
-struct ActionCommand {
-    size_t offset = 0;
-    size_t length = 0;
 };
 
 using FrameCommand = std::variant<PlaceCommand, RemoveCommand, ActionCommand>;
@@ -60,8 +74,18 @@ struct MorphCharacter {
     MorphShape morph;
 };
 
+/// A bitmap, decoded when first drawn (at most once) within the movie's
+/// bound on decoded bitmap memory.
 struct BitmapCharacter {
-    QImage image;  ///< premultiplied ARGB
+    int width = 0, height = 0;   ///< from the data's header; 0 when it does not say
+    std::shared_ptr<const LazyBitmap> bitmap;
+    /// Premultiplied ARGB; null when the bitmap does not decode or the
+    /// movie's decoded bitmaps would pass their bound.
+    const QImage& Image() const
+    {
+        static const QImage none;
+        return bitmap ? bitmap->Image() : none;
+    }
 };
 
 struct FontCharacter {
@@ -103,15 +127,31 @@ struct EditTextCharacter {
 };
 
 struct ButtonRecord {
+    uint8_t states = 0;  ///< 1 up, 2 over, 4 down, 8 hit
     uint16_t characterId = 0;
     uint16_t depth = 0;
     Matrix matrix;
     ColorTransform colorTransform;
 };
 
+/// Button condition bits (DefineButton2 BUTTONCONDACTION, key code in bits 9-15).
+enum ButtonCondition : uint16_t {
+    kIdleToOverUp = 0x01, kOverUpToIdle = 0x02, kOverUpToOverDown = 0x04, kOverDownToOverUp = 0x08,
+    kOverDownToOutDown = 0x10, kOutDownToOverDown = 0x20, kOutDownToIdle = 0x40, kIdleToOverDown = 0x80,
+    kOverDownToIdle = 0x100,
+};
+
+struct ButtonAction {
+    uint16_t conditions = 0;
+    ActionCommand action;
+};
+
 /// A button shows its "up" records when nothing points at it.
 struct ButtonCharacter {
     std::vector<ButtonRecord> upRecords;
+    std::vector<ButtonRecord> records;  ///< every record with its states, by depth
+    std::vector<ButtonAction> actions;
+    bool trackAsMenu = false;
 };
 
 struct SpriteCharacter {

@@ -2,6 +2,8 @@
 // Tag codes, style kinds and the limits that keep hostile movies bounded.
 // Every number the SWF reader, player and writer share lives here.
 
+#include "swf/SwfContainer.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +39,7 @@ enum class TagCode : uint16_t {
     FrameLabel = 43,
     DefineMorphShape = 46,
     DefineFont2 = 48,
+    ExportAssets = 56,
     DoInitAction = 59,
     FileAttributes = 69,
     PlaceObject3 = 70,
@@ -81,13 +84,13 @@ enum class ActionCode : uint8_t {
 };
 
 constexpr uint32_t kTwipsPerPixel = 20;
-constexpr size_t kHeaderSize = 8;
 
 // Limits against hostile input. A real movie of the era is far below each.
-constexpr size_t kMaxInflatedSize = 64u * 1024u * 1024u;  ///< CWS body after inflation
-constexpr size_t kMaxTagCount = 200000;                   ///< tags in one timeline
+// The container's bounds (kMaxInflatedSize, kMaxTagCount) are in swf/SwfContainer.h.
 constexpr int kMaxBitmapSide = 4096;                      ///< decoded bitmap width/height
 constexpr size_t kMaxBitmapPixels = 4096u * 4096u;
+/// Decoded bitmaps of one movie together (two of the largest bitmaps).
+constexpr size_t kMaxDecodedBitmapBytes = 2 * kMaxBitmapPixels * 4;
 constexpr int kMaxSpriteNesting = 32;                     ///< nested sprite definitions / instances
 constexpr size_t kMaxDisplayListSize = 4096;              ///< objects on one timeline
 constexpr size_t kMaxShapeRecords = 500000;               ///< records in one shape

@@ -3,6 +3,7 @@
 // a sprite's, or a button's static state) holds its display list by depth.
 
 #include "SwfCharacters.h"
+#include "SwfDrawing.h"
 #include "SwfTypes.h"
 
 #include <cstdint>
@@ -14,9 +15,15 @@ namespace fnk::swf {
 
 class SwfTimelineInstance;
 
+class Avm1Object;
+
+/// Depths of the timeline start at 1; depths given by script are offset by
+/// this so that script depth 0 lies above every timeline depth below 16384.
+constexpr int32_t kScriptDepthOffset = 16384;
+
 struct SwfDisplayObject {
     uint16_t characterId = 0;
-    uint16_t depth = 0;
+    int32_t depth = 0;
     Matrix matrix;
     ColorTransform colorTransform;
     uint16_t ratio = 0;
@@ -24,6 +31,12 @@ struct SwfDisplayObject {
     std::string name;
     bool visible = true;
     uint8_t blendMode = 0;
+    /// Scale and rotation as script last set them (kept apart from the
+    /// matrix so that reading them back gives what was set).
+    bool hasScale = false;
+    double xScale = 100, yScale = 100, rotation = 0;
+    /// Placed by the timeline (false: made by script; the timeline leaves it alone).
+    bool fromTimeline = true;
     /// The instance of a sprite or button character.
     std::shared_ptr<SwfTimelineInstance> instance;
 };
@@ -53,7 +66,18 @@ public:
     int frame = -1;          ///< 0-based frame shown, -1 before the first
     bool playing = true;
     uint64_t createdTick = 0;
-    std::map<uint16_t, SwfDisplayObject> objects;  ///< by depth
+    std::map<int32_t, SwfDisplayObject> objects;  ///< by depth
+    /// The script object of this clip (owned by the machine's heap).
+    Avm1Object* script = nullptr;
+    /// What the clip draws by script.
+    SwfDrawing drawing;
+    /// The clip set as this one's mask by script, if any.
+    std::weak_ptr<SwfTimelineInstance> scriptMask;
+    bool isScriptMask = false;
+    uint16_t characterId = 0;
+    /// Clip event handlers from its placement: event flags and action bytes.
+    std::vector<std::pair<uint32_t, ActionCommand>> clipActions;
+    bool loaded = false;  ///< the load event has run
 
 private:
     const Timeline* m_timeline;

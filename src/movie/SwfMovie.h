@@ -1,9 +1,11 @@
 #pragma once
 // A read SWF file: the header and every tag of the main timeline as a
 // record (code and where its body lies in the uncompressed bytes). Tags the
-// engine does not know are kept here and skipped by later stages.
+// engine does not know are kept here and skipped by later stages. The
+// header and tag records are the container library's (swf/SwfContainer.h).
 
 #include "SwfTypes.h"
+#include "swf/SwfContainer.h"
 
 #include <cstdint>
 #include <span>
@@ -11,23 +13,6 @@
 #include <vector>
 
 namespace fnk::swf {
-
-struct SwfTag {
-    uint16_t code = 0;
-    size_t headerOffset = 0;  ///< offset of the tag header in Data()
-    size_t bodyOffset = 0;
-    size_t bodyLength = 0;
-};
-
-struct SwfHeader {
-    char signature[4] = {'F', 'W', 'S', 0};
-    uint8_t version = 0;
-    uint32_t declaredLength = 0;  ///< file length the header claims
-    Rect frame;                   ///< twips
-    double frameRate = 0;         ///< frames per second (8.8 fixed)
-    uint16_t frameCount = 0;
-    bool Compressed() const { return signature[0] == 'C'; }
-};
 
 class SwfMovie {
 public:

@@ -1,21 +1,4 @@
 #pragma once
-// The error the SWF reader raises for a file it cannot use at all: what is
-// wrong and the byte offset (in the uncompressed file) where it was found.
+// The movie engine raises the container library's parse error.
 
-#include <cstddef>
-#include <stdexcept>
-#include <string>
-
-namespace fnk::swf {
-
-class SwfParseError : public std::runtime_error {
-public:
-    SwfParseError(const std::string& what, size_t offset)
-        : std::runtime_error(what + " (at byte " + std::to_string(offset) + ")"), m_offset(offset) {}
-    size_t Offset() const noexcept { return m_offset; }
-
-private:
-    size_t m_offset;
-};
-
-} // namespace fnk::swf
+#include "swf/SwfParseError.h"

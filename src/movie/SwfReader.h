@@ -1,6 +1,7 @@
 #pragma once
-// Reads the container of an SWF file: the signature ("FWS", or "CWS" whose
-// body is inflated with a 64 MiB bound), the header and the tag list.
+// Reads an SWF file into a movie through the container library
+// (swf/SwfContainer.h): the signature ("FWS", or "CWS" whose body is
+// inflated with a 64 MiB bound), the header and the tag list.
 
 #include "SwfMovie.h"
 

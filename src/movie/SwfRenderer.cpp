@@ -24,9 +24,36 @@ namespace fnk::swf {
 namespace {
 
 constexpr int kMaxDrawsPerRender = 200000;
-/// Masks inside masks each take two full-size layers; deeper ones are
-/// drawn unmasked.
+/// Masks inside masks each take two layers; deeper ones are drawn unmasked.
 constexpr size_t kMaxMaskNesting = 8;
+
+// What drawing one frame may cost, whatever the movie holds. Every draw is
+// charged the canvas pixels its bounds cover and the work of its edges:
+// each path element, and each scan line an edge crosses on the canvas
+// (what the rasterizer walks). Every offscreen layer (masks, blend modes)
+// is charged the pixels it takes. Pixel budgets are counted in whole
+// canvases so a larger window keeps the same picture. What comes after a
+// spent budget is left out (a layer falls back to drawing straight onto
+// what lies below). The budget counts work, not time, so a frame draws the
+// same on every machine.
+constexpr double kDrawCanvasesPerFrame = 40;    ///< canvas-sized draws
+constexpr double kLayerCanvasesPerFrame = 12;   ///< canvas-sized layers
+/// Elements, edge crossings and objects measured. A crossing of a dense
+/// path costs about a quarter of a microsecond to fill.
+constexpr double kMaxWorkPerFrame = 3e5;
+/// One draw crossing more scan lines than this is left out.
+constexpr double kMaxCrossingsPerDraw = 1.5e5;
+/// Anti-aliased filling slows down sharply with many edges on each scan
+/// line; a path denser than this is filled without anti-aliasing.
+constexpr double kMaxAntialiasedEdgesPerRow = 48;
+
+/// Bitmap pixels recoloured by colour transforms in one frame; past it a
+/// bitmap is drawn with its alpha multiplier only.
+constexpr int64_t kMaxRecolouredPixels = 1024 * 1024;
+/// Bitmap pixels decoded in one frame. The first bitmap a frame draws is
+/// decoded whatever its size; others wait for a later frame once this is
+/// spent (each bitmap is still decoded once).
+constexpr int64_t kMaxDecodedPixelsPerFrame = 2048 * 2048;
 
 QTransform ToQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
 
@@ -67,17 +94,19 @@ QPainter::CompositionMode CompositionOf(uint8_t mode)
 }
 
 /// Subtracts a premultiplied layer from the image under it: each colour
-/// channel goes down by the layer's, never below zero; alpha stays.
-void SubtractLayer(QImage& under, const QImage& layer)
+/// channel goes down by the layer's, never below zero; alpha stays. The
+/// origins are where each image's top left lies on the canvas.
+void SubtractLayer(QImage& under, QPoint underOrigin, const QImage& layer, QPoint layerOrigin)
 {
-    const int h = std::min(under.height(), layer.height());
-    const int w = std::min(under.width(), layer.width());
-    for (int y = 0; y < h; ++y) {
+    const QRect common = QRect(underOrigin, under.size()).intersected(QRect(layerOrigin, layer.size()));
+    for (int cy = common.top(); cy <= common.bottom(); ++cy) {
         // Written through the const scan line so the image is not detached
         // from the painter drawing into it.
-        auto* d = reinterpret_cast<QRgb*>(const_cast<uchar*>(under.constScanLine(y)));
-        const auto* s = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
+        auto* d = reinterpret_cast<QRgb*>(const_cast<uchar*>(under.constScanLine(cy - underOrigin.y()))) +
+                  (common.left() - underOrigin.x());
+        const auto* s = reinterpret_cast<const QRgb*>(layer.constScanLine(cy - layerOrigin.y())) +
+                        (common.left() - layerOrigin.x());
+        for (int x = 0; x < common.width(); ++x) {
             if (qAlpha(s[x]) == 0)
                 continue;
             const int a = qAlpha(d[x]);
@@ -166,14 +195,19 @@ public:
         const double ox = (target.width() - fw * m_scale) / 2 - (f.Width() > 0 ? f.xMin : 0) * m_scale;
         const double oy = (target.height() - fh * m_scale) / 2 - (f.Height() > 0 ? f.yMin : 0) * m_scale;
         m_base = {m_scale, 0, 0, m_scale, ox, oy};
+        const double canvas = double(target.width()) * target.height();
+        m_pixelsLeft = canvas * kDrawCanvasesPerFrame;
+        m_layerPixelsLeft = canvas * kLayerCanvasesPerFrame;
     }
 
     void Draw()
     {
         QPainter p(&m_target);
         Prepare(p);
-        DrawList(p, m_player.Root(), m_base, ColorTransform{}, 0, false);
+        DrawInstance(p, m_player.Root(), m_base, ColorTransform{}, -1, false);
     }
+
+    RenderStats Stats() const { return m_stats; }
 
 private:
     static void Prepare(QPainter& p)
@@ -182,20 +216,149 @@ private:
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     }
 
-    QImage NewLayer() const
+    /// The canvas rectangle a painter draws on: the whole canvas, or the
+    /// part a layer covers.
+    static QRect Area(const QPainter& p) { return p.window(); }
+
+    /// A transparent layer over `area` of the canvas, charged to the layer
+    /// budget; a null image when the budget is spent.
+    QImage NewLayer(const QRect& area)
     {
-        QImage layer(m_target.size(), QImage::Format_ARGB32_Premultiplied);
+        const double pixels = double(area.width()) * area.height();
+        if (area.isEmpty() || pixels > m_layerPixelsLeft) {
+            ++m_stats.refusedLayers;
+            return {};
+        }
+        QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+        if (layer.isNull())
+            return layer;
+        m_layerPixelsLeft -= pixels;
+        m_stats.layerPixels += static_cast<int64_t>(pixels);
         layer.fill(Qt::transparent);
         return layer;
     }
 
+    /// A painter on a layer whose canvas rectangle is `area`: it takes the
+    /// same transforms as a painter on the whole canvas.
+    static void Attach(QPainter& p, const QRect& area)
+    {
+        p.setWindow(area);
+        p.setViewport(0, 0, area.width(), area.height());
+        Prepare(p);
+    }
+
+    /// Charges a draw covering `local` under `t` (clipped to the painter's
+    /// area) that walks `elements` path elements whose edges cross
+    /// `crossings` scan lines. False when the frame's budget cannot pay for
+    /// it (the draw is left out); sets the painter's anti-aliasing for it.
+    bool Spend(QPainter& p, const QTransform& t, const QRectF& local, double elements, double crossings = 0)
+    {
+        const QRectF whole = t.mapRect(local);
+        const QRectF device = whole.intersected(QRectF(Area(p)));
+        const double pixels = device.isValid() ? device.width() * device.height() : 0.0;
+        const double work = elements + crossings;
+        if (pixels > m_pixelsLeft || work > m_workLeft || crossings > kMaxCrossingsPerDraw) {
+            ++m_stats.refusedDraws;
+            return false;
+        }
+        p.setRenderHint(QPainter::Antialiasing,
+                        crossings <= kMaxAntialiasedEdgesPerRow * std::max(1.0, whole.height()));
+        m_pixelsLeft -= pixels + 1;
+        m_workLeft -= work + 1;
+        m_stats.drawnPixels += static_cast<int64_t>(pixels);
+        return true;
+    }
+
+    /// True when the bitmap is decoded already or this frame may decode it.
+    bool MayDecode(const BitmapCharacter& b)
+    {
+        if (!b.bitmap || b.bitmap->Decoded())
+            return true;
+        const int64_t pixels = int64_t(b.width) * b.height;
+        if (m_decodedPixels > 0 && m_decodedPixels + pixels > kMaxDecodedPixelsPerFrame) {
+            ++m_stats.deferredBitmaps;
+            return false;
+        }
+        m_decodedPixels += std::max<int64_t>(pixels, 1);
+        return true;
+    }
+
+    /// Canvas pixels per unit of local length along the most stretched axis.
+    static double DeviceScale(const Matrix& m) { return std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)); }
+
+    /// Where an object can leave ink on the canvas (a conservative box),
+    /// or nothing when it draws nothing. Each object measured costs one
+    /// unit of work; an empty box comes back once the work is spent.
+    std::optional<QRectF> InkBounds(const SwfDisplayObject& obj, const Matrix& parent, int nesting)
+    {
+        if (--m_workLeft < 0 || nesting > kMaxSpriteNesting + 2)
+            return std::nullopt;
+        const Matrix m = obj.matrix.Then(parent);
+        const QTransform t = ToQ(m);
+        if (obj.instance) {
+            std::optional<QRectF> all;
+            for (const auto& [depth, child] : obj.instance->objects) {
+                if (!child.visible && child.clipDepth == 0)
+                    continue;
+                const auto b = InkBounds(child, m, nesting + 1);
+                if (b)
+                    all = all ? all->united(*b) : *b;
+            }
+            return all;
+        }
+        const Character* c = m_lib.Find(obj.characterId);
+        if (!c)
+            return std::nullopt;
+        // Anti-aliasing and cosmetic pens reach a pixel or two further.
+        auto device = [&](const QRectF& local) { return t.mapRect(local).adjusted(-2, -2, 2, 2); };
+        auto rect = [](const Rect& r) {
+            return QRectF(r.xMin, r.yMin, double(r.xMax) - r.xMin, double(r.yMax) - r.yMin);
+        };
+        if (const auto* s = std::get_if<ShapeCharacter>(c))
+            return device(s->geometry.ink);
+        if (const auto* mo = std::get_if<MorphCharacter>(c)) {
+            const double width = [&] {
+                double w = 0;
+                for (const auto* g : {&mo->morph.startStyles, &mo->morph.endStyles})
+                    for (const LineStyle& l : g->lines)
+                        w = std::max<double>(w, l.width);
+                return w;
+            }();
+            const double half = width / 2 + 20;
+            return device(rect(mo->morph.startBounds).united(rect(mo->morph.endBounds)).adjusted(-half, -half, half, half));
+        }
+        if (const auto* e = std::get_if<EditTextCharacter>(c))
+            return device(rect(e->bounds).adjusted(0, 0, 0, 40));
+        if (std::holds_alternative<TextCharacter>(*c)) {
+            // Glyphs may reach past a text's declared box; the whole canvas
+            // is assumed.
+            return QRectF(m_target.rect());
+        }
+        if (const auto* b = std::get_if<BitmapCharacter>(c))
+            return device(QRectF(0, 0, b->width, b->height));
+        return std::nullopt;
+    }
+
+    /// The canvas pixels a layer for `obj` needs under painter p: its ink
+    /// bounds within p's area, to whole pixels.
+    QRect LayerArea(const QPainter& p, const SwfDisplayObject& obj, const Matrix& parent, int nesting)
+    {
+        const auto ink = InkBounds(obj, parent, nesting);
+        if (!ink)
+            return {};
+        return ink->toAlignedRect().intersected(Area(p));
+    }
+
     /// One active mask while a display list is drawn: what is drawn under
     /// it goes to its own layer, cut to the mask's ink when it ends.
+    /// A mask without ink on this area (discard) hides its whole range.
     struct MaskLayer {
         uint16_t clipDepth = 0;
+        QRect area;
         QImage layer;
         QImage mask;
         std::unique_ptr<QPainter> painter;
+        bool discard = false;
     };
 
     /// Draws a display list in depth order. Masks form a stack: a mask
@@ -209,46 +372,70 @@ private:
             return;
         // Held by pointer: a painter keeps the address of its image.
         std::vector<std::unique_ptr<MaskLayer>> masks;
-        auto painter = [&]() -> QPainter& { return masks.empty() ? p : *masks.back()->painter; };
+        auto painter = [&]() -> QPainter& {
+            for (auto it = masks.rbegin(); it != masks.rend(); ++it)
+                if ((*it)->painter)
+                    return *(*it)->painter;
+            return p;
+        };
+        auto discarding = [&] {
+            return std::any_of(masks.begin(), masks.end(), [](const auto& ml) { return ml->discard; });
+        };
         auto pop = [&]() {
             std::unique_ptr<MaskLayer> top = std::move(masks.back());
             masks.pop_back();
-            top->painter->resetTransform();
+            if (!top->painter)
+                return;
+            top->painter->setTransform(QTransform());
             top->painter->setOpacity(1);
             top->painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            top->painter->drawImage(0, 0, top->mask);
+            top->painter->drawImage(top->area.topLeft(), top->mask);
             top->painter.reset();
             QPainter& under = painter();
             under.save();
-            under.resetTransform();
+            under.setTransform(QTransform());
             under.setOpacity(1);
-            under.drawImage(0, 0, top->layer);
+            under.drawImage(top->area.topLeft(), top->layer);
             under.restore();
         };
         for (const auto& [depth, obj] : inst.objects) {
             while (!masks.empty() && depth > masks.back()->clipDepth)
                 pop();
             if (obj.clipDepth == 0) {
-                DrawObject(painter(), obj, m, cx, nesting, maskMode);
+                if (!discarding())
+                    DrawObject(painter(), obj, m, cx, nesting, maskMode);
                 continue;
             }
             // Drawn as part of a mask, a mask shape adds no ink; one that
-            // would nest too deep leaves its range unmasked.
+            // would nest too deep, or finds the layer budget spent, leaves
+            // its range unmasked.
             if (maskMode || obj.clipDepth <= depth || masks.size() >= kMaxMaskNesting)
                 continue;
             auto ml = std::make_unique<MaskLayer>();
             ml->clipDepth = obj.clipDepth;
-            ml->layer = NewLayer();
-            ml->mask = NewLayer();
+            if (discarding()) {
+                masks.push_back(std::move(ml));
+                continue;
+            }
+            // The layers cover only where the mask has ink: what it covers
+            // shows nowhere else.
+            ml->area = LayerArea(painter(), obj, m, nesting);
+            if (ml->area.isEmpty()) {
+                ml->discard = true;
+                masks.push_back(std::move(ml));
+                continue;
+            }
+            ml->layer = NewLayer(ml->area);
+            ml->mask = ml->layer.isNull() ? QImage() : NewLayer(ml->area);
             if (ml->layer.isNull() || ml->mask.isNull())
                 continue;
             {
                 QPainter mp(&ml->mask);
-                Prepare(mp);
+                Attach(mp, ml->area);
                 DrawObject(mp, obj, m, cx, nesting, true, true);
             }
             ml->painter = std::make_unique<QPainter>(&ml->layer);
-            Prepare(*ml->painter);
+            Attach(*ml->painter, ml->area);
             masks.push_back(std::move(ml));
         }
         while (!masks.empty())
@@ -260,6 +447,8 @@ private:
     {
         if (!obj.visible && !isMask)
             return;
+        if (obj.instance && obj.instance->isScriptMask && !isMask && !maskMode)
+            return;  // a clip masking another by script shows only through it
         if (++m_draws > kMaxDrawsPerRender)
             return;
         const Matrix m = obj.matrix.Then(parent);
@@ -270,26 +459,31 @@ private:
             return;
         const Blend blend = maskMode ? Blend::Normal : BlendOf(obj.blendMode);
         if (blend != Blend::Normal) {
-            QImage layer = NewLayer();
-            if (layer.isNull())
+            // The layer covers the object's ink only: the mode leaves the
+            // rest of what lies below as it is.
+            const QRect area = LayerArea(p, obj, parent, nesting);
+            if (area.isEmpty())
                 return;
-            {
-                QPainter lp(&layer);
-                Prepare(lp);
-                DrawCharacter(lp, obj, m, cx, nesting, false);
-            }
-            if (blend == Blend::Subtract) {
-                if (p.device() && p.device()->devType() == QInternal::Image)
-                    SubtractLayer(*static_cast<QImage*>(p.device()), layer);
+            QImage layer = NewLayer(area);
+            if (!layer.isNull()) {
+                {
+                    QPainter lp(&layer);
+                    Attach(lp, area);
+                    DrawCharacter(lp, obj, m, cx, nesting, false);
+                }
+                if (blend == Blend::Subtract) {
+                    if (p.device() && p.device()->devType() == QInternal::Image)
+                        SubtractLayer(*static_cast<QImage*>(p.device()), Area(p).topLeft(), layer, area.topLeft());
+                    return;
+                }
+                p.save();
+                p.setTransform(QTransform());
+                p.setOpacity(1);
+                p.setCompositionMode(CompositionOf(obj.blendMode));
+                p.drawImage(area.topLeft(), layer);
+                p.restore();
                 return;
             }
-            p.save();
-            p.resetTransform();
-            p.setOpacity(1);
-            p.setCompositionMode(CompositionOf(obj.blendMode));
-            p.drawImage(0, 0, layer);
-            p.restore();
-            return;
         }
         DrawCharacter(p, obj, m, cx, nesting, maskMode);
     }
@@ -298,7 +492,37 @@ private:
                        bool maskMode)
     {
         if (obj.instance) {
-            DrawList(p, *obj.instance, m, cx, nesting + 1, maskMode);
+            const SwfTimelineInstance& inst = *obj.instance;
+            auto mask = inst.scriptMask.lock();
+            if (mask && !maskMode) {
+                // A mask set by script: the clip is drawn alone, then cut
+                // to the ink of the mask clip where that clip stands.
+                QImage layer = NewLayer(), ink = NewLayer();
+                if (layer.isNull() || ink.isNull())
+                    return;
+                {
+                    QPainter lp(&layer);
+                    Prepare(lp);
+                    DrawInstance(lp, inst, m, cx, nesting, false);
+                }
+                {
+                    QPainter mp(&ink);
+                    Prepare(mp);
+                    DrawInstance(mp, *mask, WorldOf(*mask), ColorTransform{}, nesting, true);
+                    mp.setTransform({});
+                }
+                QPainter lp(&layer);
+                lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                lp.drawImage(0, 0, ink);
+                lp.end();
+                p.save();
+                p.resetTransform();
+                p.setOpacity(1);
+                p.drawImage(0, 0, layer);
+                p.restore();
+                return;
+            }
+            DrawInstance(p, inst, m, cx, nesting, maskMode);
             return;
         }
         const Character* c = m_lib.Find(obj.characterId);
@@ -309,6 +533,13 @@ private:
         } else if (const auto* mo = std::get_if<MorphCharacter>(c)) {
             auto key = std::make_pair(obj.characterId, obj.ratio);
             auto it = m_morphs.find(key);
+            if (it == m_morphs.end()) {
+                // Interpolating a morph walks its records: charged as work.
+                const auto records = static_cast<double>(mo->morph.startRecords.size());
+                if (records > m_workLeft)
+                    return;
+                m_workLeft -= records;
+            }
             if (it == m_morphs.end())
                 it = m_morphs.emplace(key, ShapeGeometry::Build(SwfShapeParser::MorphAt(mo->morph, obj.ratio / 65535.0)))
                          .first;
@@ -318,12 +549,54 @@ private:
         } else if (const auto* e = std::get_if<EditTextCharacter>(c)) {
             DrawEditText(p, *e, m, cx, maskMode);
         } else if (const auto* b = std::get_if<BitmapCharacter>(c)) {
-            p.setTransform(ToQ(m));
+            const QTransform t = ToQ(m);
+            if (!Spend(p, t, QRectF(0, 0, b->width, b->height), 1))
+                return;
+            if (!MayDecode(*b))
+                return;
+            // Decoded here, when first drawn.
+            const QImage& image = b->Image();
+            if (image.isNull())
+                return;
+            p.setTransform(t);
             if (maskMode)
-                p.fillRect(QRectF(0, 0, b->image.width(), b->image.height()), Qt::black);
+                p.fillRect(QRectF(0, 0, image.width(), image.height()), Qt::black);
             else
-                DrawImage(p, b->image, obj.characterId, cx);
+                DrawImage(p, image, obj.characterId, cx);
         }
+    }
+
+    /// A clip's own drawing (made by script) below its display list.
+    void DrawInstance(QPainter& p, const SwfTimelineInstance& inst, const Matrix& m, const ColorTransform& cx, int nesting,
+                      bool maskMode)
+    {
+        if (!inst.drawing.Empty()) {
+            ShapeGeometry g;
+            for (const SwfDrawing::Part& part : inst.drawing.Current()) {
+                ShapeLayer layer;
+                if (part.fill)
+                    layer.fills.push_back({*part.fill, part.path});
+                if (part.line)
+                    layer.lines.push_back({*part.line, part.path});
+                g.layers.push_back(std::move(layer));
+            }
+            DrawGeometry(p, g, m, cx, maskMode);
+        }
+        DrawList(p, inst, m, cx, nesting + 1, maskMode);
+    }
+
+    /// Where a clip stands on the stage: its matrix through every parent.
+    Matrix WorldOf(const SwfTimelineInstance& inst) const
+    {
+        Matrix m;
+        int guard = 0;
+        for (const SwfTimelineInstance* c = &inst; c->Parent() && guard++ < 256; c = c->Parent())
+            for (const auto& [depth, obj] : c->Parent()->objects)
+                if (obj.instance.get() == c) {
+                    m = m.Then(obj.matrix);
+                    break;
+                }
+        return m.Then(m_base);
     }
 
     void DrawImage(QPainter& p, const QImage& img, uint16_t id, const ColorTransform& cx)
@@ -352,6 +625,12 @@ private:
         auto it = m_tinted.find(key);
         if (it != m_tinted.end())
             return it->second;
+        const int64_t pixels = int64_t(img.width()) * img.height();
+        if (pixels > m_recolourLeft) {
+            *opacity = std::clamp(cx.aMul, 0.0, 1.0);
+            return img;
+        }
+        m_recolourLeft -= pixels;
         QImage out = img.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < out.height(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -419,9 +698,9 @@ private:
         default: {
             const Character* c = m_lib.Find(f.bitmapId);
             const auto* bmp = c ? std::get_if<BitmapCharacter>(c) : nullptr;
-            if (!bmp)
+            if (!bmp || !MayDecode(*bmp) || bmp->Image().isNull())
                 return QBrush(Qt::NoBrush);
-            QBrush b(Transformed(bmp->image, f.bitmapId, cx, opacity));
+            QBrush b(Transformed(bmp->Image(), f.bitmapId, cx, opacity));
             b.setTransform(ToQ(f.matrix));
             return b;
         }
@@ -431,6 +710,9 @@ private:
     void DrawGeometry(QPainter& p, const ShapeGeometry& g, const Matrix& m, const ColorTransform& cx, bool maskMode)
     {
         const QTransform t = ToQ(m);
+        // A stroke's outline has both sides of each line edge.
+        if (!Spend(p, t, g.ink, double(g.elements), (g.fillSpan + 2 * g.lineLength) * DeviceScale(m)))
+            return;
         const double objectScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
         p.setTransform(t);
         for (const ShapeLayer& layer : g.layers) {
@@ -497,8 +779,14 @@ private:
             for (auto [index, advance] : run.glyphs) {
                 if (index < font->glyphs.size()) {
                     Matrix gm = Matrix::Scale(s, s).Then(Matrix::Translate(x, run.y)).Then(tm);
-                    p.setTransform(ToQ(gm));
-                    p.drawPath(font->glyphs[index]);
+                    const QPainterPath& glyph = font->glyphs[index];
+                    const QTransform t = ToQ(gm);
+                    double span = 0, length = 0;
+                    ShapeGeometry::Measure(glyph, &span, &length);
+                    if (Spend(p, t, glyph.boundingRect(), glyph.elementCount(), span * DeviceScale(gm))) {
+                        p.setTransform(t);
+                        p.drawPath(glyph);
+                    }
                 }
                 x += advance;
             }
@@ -528,8 +816,11 @@ private:
     void DrawEditText(QPainter& p, const EditTextCharacter& e, const Matrix& m, const ColorTransform& cx,
                       bool maskMode)
     {
+        QRectF box(e.bounds.xMin, e.bounds.yMin, double(e.bounds.xMax) - e.bounds.xMin,
+                   double(e.bounds.yMax) - e.bounds.yMin);
+        if (!Spend(p, ToQ(m), box.adjusted(0, 0, 0, 40), 64 + static_cast<int64_t>(e.text.size())))
+            return;
         p.setTransform(ToQ(m));
-        QRectF box(e.bounds.xMin, e.bounds.yMin, e.bounds.Width(), e.bounds.Height());
         if (e.border) {
             p.setPen(QPen(maskMode ? QColor(Qt::black) : ToColor(cx.Apply({0, 0, 0, 255})), 0));
             p.setBrush(maskMode ? QColor(Qt::black) : ToColor(cx.Apply({255, 255, 255, 255})));
@@ -580,6 +871,12 @@ private:
     Matrix m_base;
     double m_scale = 1;
     int m_draws = 0;
+    double m_pixelsLeft = 0;
+    double m_layerPixelsLeft = 0;
+    double m_workLeft = kMaxWorkPerFrame;
+    int64_t m_decodedPixels = 0;
+    int64_t m_recolourLeft = kMaxRecolouredPixels;
+    RenderStats m_stats;
     std::map<std::pair<uint16_t, uint16_t>, ShapeGeometry> m_morphs;
     std::map<std::pair<uint16_t, std::vector<double>>, QImage> m_tinted;
 };
@@ -599,7 +896,7 @@ QImage SwfRenderer::Render(const SwfPlayer& player, QSize size, bool transparent
     return img;
 }
 
-void SwfRenderer::RenderInto(const SwfPlayer& player, QImage& target, bool fillBackground)
+void SwfRenderer::RenderInto(const SwfPlayer& player, QImage& target, bool fillBackground, RenderStats* stats)
 {
     if (target.isNull())
         return;
@@ -607,7 +904,10 @@ void SwfRenderer::RenderInto(const SwfPlayer& player, QImage& target, bool fillB
         Rgba bg = player.Library().Background();
         target.fill(QColor(bg.r, bg.g, bg.b));
     }
-    RenderContext(player, target).Draw();
+    RenderContext context(player, target);
+    context.Draw();
+    if (stats)
+        *stats = context.Stats();
 }
 
 } // namespace fnk::swf

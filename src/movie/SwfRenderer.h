@@ -11,14 +11,26 @@
 
 namespace fnk::swf {
 
+/// What drawing one frame cost, and what its budget left out.
+struct RenderStats {
+    int64_t drawnPixels = 0;    ///< canvas pixels covered by draws
+    int64_t layerPixels = 0;    ///< pixels of offscreen layers made
+    int refusedDraws = 0;       ///< draws left out for a spent budget
+    int refusedLayers = 0;      ///< layers not made for a spent budget
+    int deferredBitmaps = 0;    ///< bitmaps left to a later frame to decode
+};
+
 class SwfRenderer {
 public:
     /// A new premultiplied ARGB image of `size` holding the current frame;
     /// a null image when the size is empty or beyond kMaxRenderSide.
     static QImage Render(const SwfPlayer& player, QSize size, bool transparent = false);
     /// Draws into an existing image (same scaling), over what it holds when
-    /// `fillBackground` is false.
-    static void RenderInto(const SwfPlayer& player, QImage& target, bool fillBackground);
+    /// `fillBackground` is false. Drawing keeps within a budget per frame
+    /// (pixels drawn, path elements, layer pixels) that no movie can exceed;
+    /// `stats`, when given, receives what the frame cost.
+    static void RenderInto(const SwfPlayer& player, QImage& target, bool fillBackground,
+                           RenderStats* stats = nullptr);
 };
 
 } // namespace fnk::swf

@@ -1,5 +1,6 @@
 #include "SwfShapeGeometry.h"
 
+#include <cmath>
 #include <unordered_map>
 
 namespace fnk::swf {
@@ -73,6 +74,21 @@ QPainterPath ChainFill(const std::vector<Edge>& edges)
 
 } // namespace
 
+void ShapeGeometry::Measure(const QPainterPath& path, double* span, double* length)
+{
+    *span = 0;
+    *length = 0;
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!e.isMoveTo()) {
+            *span += std::fabs(e.y - last.y());
+            *length += std::fabs(e.x - last.x()) + std::fabs(e.y - last.y());
+        }
+        last = QPointF(e.x, e.y);
+    }
+}
+
 ShapeGeometry ShapeGeometry::Build(const Shape& shape)
 {
     ShapeGeometry g;
@@ -145,6 +161,25 @@ ShapeGeometry ShapeGeometry::Build(const Shape& shape)
         }
         if (!layer.fills.empty() || !layer.lines.empty())
             g.layers.push_back(std::move(layer));
+    }
+    g.ink = QRectF(g.bounds.xMin, g.bounds.yMin, double(g.bounds.xMax) - g.bounds.xMin,
+                   double(g.bounds.yMax) - g.bounds.yMin);
+    for (const ShapeLayer& layer : g.layers) {
+        for (const FillPath& f : layer.fills) {
+            g.ink = g.ink.united(f.path.boundingRect());
+            g.elements += f.path.elementCount();
+            double span = 0, length = 0;
+            Measure(f.path, &span, &length);
+            g.fillSpan += span;
+        }
+        for (const LinePath& l : layer.lines) {
+            const double half = l.style.width / 2.0 + 20;
+            g.ink = g.ink.united(l.path.boundingRect().adjusted(-half, -half, half, half));
+            g.elements += l.path.elementCount();
+            double span = 0, length = 0;
+            Measure(l.path, &span, &length);
+            g.lineLength += length;
+        }
     }
     return g;
 }

@@ -31,6 +31,19 @@ struct ShapeLayer {
 struct ShapeGeometry {
     Rect bounds;
     std::vector<ShapeLayer> layers;
+    /// Where the shape can leave ink, in twips: the declared bounds united
+    /// with the paths, lines widened by their width.
+    QRectF ink;
+    /// What drawing the shape costs, in twips of edge: the vertical extent
+    /// of every fill edge (scan lines the edge crosses) and the length of
+    /// every line edge (what a stroke outlines), plus the element count.
+    double fillSpan = 0;
+    double lineLength = 0;
+    int64_t elements = 0;
+
+    /// Sum of the vertical extents of a path's edges (through curve control
+    /// points) and of their lengths (|dx| + |dy|).
+    static void Measure(const QPainterPath& path, double* span, double* length);
 
     static ShapeGeometry Build(const Shape& shape);
 };

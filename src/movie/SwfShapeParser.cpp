@@ -127,6 +127,14 @@ StyleGroup ReadStyleGroup(ByteReader& r, int shapeVersion)
     return g;
 }
 
+/// Edges are stored relative to the pen; a long run of them can walk the
+/// pen past the 32-bit range, where it stays at the edge of the range.
+int32_t AddSaturated(int32_t a, int32_t b)
+{
+    const int64_t sum = int64_t(a) + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 /// Reads SHAPE records up to the end record. With groups == nullptr new
 /// styles are not allowed (glyphs, morph end edges).
 void ReadRecords(ByteReader& r, int shapeVersion, std::vector<StyleGroup>* groups, std::vector<ShapeRecord>& out)
@@ -154,15 +162,15 @@ void ReadRecords(ByteReader& r, int shapeVersion, std::vector<StyleGroup>* group
                     dx = bits.SB(n);
                 }
                 e.kind = ShapeRecord::Kind::Line;
-                e.x = x + dx;
-                e.y = y + dy;
+                e.x = AddSaturated(x, dx);
+                e.y = AddSaturated(y, dy);
             } else {
                 int32_t cdx = bits.SB(n), cdy = bits.SB(n), adx = bits.SB(n), ady = bits.SB(n);
                 e.kind = ShapeRecord::Kind::Curve;
-                e.cx = x + cdx;
-                e.cy = y + cdy;
-                e.x = e.cx + adx;
-                e.y = e.cy + ady;
+                e.cx = AddSaturated(x, cdx);
+                e.cy = AddSaturated(y, cdy);
+                e.x = AddSaturated(e.cx, adx);
+                e.y = AddSaturated(e.cy, ady);
             }
             x = e.x;
             y = e.y;
@@ -438,7 +446,7 @@ Shape SwfShapeParser::MorphAt(const MorphShape& m, double t)
         auto control = [](const ShapeRecord& r, int32_t px, int32_t py) {
             if (r.kind == ShapeRecord::Kind::Curve)
                 return std::pair<double, double>{double(r.cx), double(r.cy)};
-            return std::pair<double, double>{(px + r.x) / 2.0, (py + r.y) / 2.0};
+            return std::pair<double, double>{(double(px) + r.x) / 2.0, (double(py) + r.y) / 2.0};
         };
         if (a.kind == ShapeRecord::Kind::Line && b.kind == ShapeRecord::Kind::Line) {
             out.kind = ShapeRecord::Kind::Line;

@@ -3,6 +3,8 @@
 // styles and shape records as the reader produces them and the writer and
 // renderer consume them. Coordinates are in twips (1/20 pixel).
 
+#include "swf/SwfRect.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,13 +14,6 @@ namespace fnk::swf {
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 255;
     bool operator==(const Rgba&) const = default;
-};
-
-struct Rect {
-    int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    int32_t Width() const { return xMax - xMin; }
-    int32_t Height() const { return yMax - yMin; }
-    bool operator==(const Rect&) const = default;
 };
 
 /// x' = a·x + c·y + tx, y' = b·x + d·y + ty (SWF MATRIX: a=ScaleX, b=RotateSkew0,

@@ -65,6 +65,33 @@ bool AnswerReader::ReadClientId(std::string& out)
     return ReadAnswer(out) && out.size() == kTransmittedIdLength;
 }
 
+bool AnswerReader::ReadOneTimeCode(std::string& out)
+{
+    auto refuse = [&out] {
+        out.clear();
+        return false;
+    };
+    if (!ReadAnswer(out) || out.empty() || out.size() > kMaxOneTimeCodeLength)
+        return refuse();
+    for (unsigned char c : out)
+        if (c < 0x21 || c > 0x7E)
+            return refuse();
+    // Only blank bytes may follow: a page of several lines is no code.
+    size_t trailing = 0;
+    uint8_t buffer[256];
+    while (size_t n = ReadChunk(buffer, sizeof buffer)) {
+        trailing += n;
+        if (trailing > kMaxTrailingBlank)
+            return refuse();
+        for (size_t i = 0; i < n; ++i)
+            if (buffer[i] != '\r' && buffer[i] != '\n' && buffer[i] != ' ' && buffer[i] != '\t')
+                return refuse();
+    }
+    if (Failed())
+        return refuse();
+    return true;
+}
+
 size_t AnswerReader::ReadChunk(uint8_t* buffer, size_t capacity)
 {
     if (m_failed)

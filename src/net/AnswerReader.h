@@ -27,6 +27,12 @@ public:
     /// As ReadAnswer, but succeeds only for an answer of exactly 18
     /// characters (a transmitted client identity).
     bool ReadClientId(std::string& out);
+    /// As ReadAnswer, but succeeds only when the answer is a one-time code:
+    /// one line of 1 to kMaxOneTimeCodeLength printable ASCII characters
+    /// (no spaces or control characters), with nothing but blank bytes
+    /// after it. An error page, an empty answer or a text of several lines
+    /// fails and out is cleared.
+    bool ReadOneTimeCode(std::string& out);
     /// Fills buffer with up to capacity bytes of the rest of the body.
     /// Returns the count read; 0 at the end of the body or after a failure
     /// (Failed() tells them apart).

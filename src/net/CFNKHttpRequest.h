@@ -48,6 +48,7 @@ public:
     bool ReadLine(std::string& out) { return m_reader.ReadLine(out); }
     bool ReadAnswer(std::string& out) { return m_reader.ReadAnswer(out); }
     bool ReadClientId(std::string& out) { return m_reader.ReadClientId(out); }
+    bool ReadOneTimeCode(std::string& out) { return m_reader.ReadOneTimeCode(out); }
     size_t ReadChunk(uint8_t* buffer, size_t capacity = kChunkSize)
     {
         return m_reader.ReadChunk(buffer, capacity);
@@ -58,6 +59,9 @@ public:
 
     /// The answer's HTTP status, 0 before the headers arrived.
     long StatusCode() const noexcept { return m_status; }
+    /// True when the answer's status is a success (below 400): an error
+    /// page (403, 404, 500...) is never the answer of an exchange.
+    bool StatusAccepted() const noexcept { return m_status > 0 && m_status < 400; }
     /// What went wrong, for diagnostics; empty while nothing did.
     const std::string& LastError() const noexcept { return m_error; }
 

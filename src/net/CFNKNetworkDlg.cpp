@@ -1,10 +1,12 @@
 #include "CFNKNetworkDlg.h"
 
+#include "FileStorage.h"
 #include "NetConstants.h"
 #include "UserMessages.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +23,21 @@ CFNKNetworkDlg::CFNKNetworkDlg(INetworkOwner& owner, INetworkEventLoop& loop, IN
 
 CFNKNetworkDlg::~CFNKNetworkDlg()
 {
+    // A waiting call further down the stack (the loop ran this destruction
+    // during its wait) must not find a running worker that uses the dialog,
+    // nor touch the dialog afterwards.
+    for (const std::shared_ptr<Wait>& wait : m_waits) {
+        {
+            std::lock_guard lock(wait->requestMutex);
+            wait->stopped = true;
+            if (wait->request)
+                wait->request->Cancel();
+        }
+        if (wait->thread.joinable())
+            wait->thread.join();
+        wait->abandoned = true;
+    }
+    m_waits.clear();
     m_cancelled.store(true);
     {
         std::lock_guard lock(m_requestMutex);
@@ -46,50 +63,89 @@ CFNKNetworkDlg::~CFNKNetworkDlg()
 bool CFNKNetworkDlg::RegisterClient(const std::string& body)
 {
     m_owner.Log("NNCS", {});
-    return RunAndWait([this, body] { return NewClientExchange(body); }, kMsgRegistrationFailed);
+    return RunAndWait([this, body](Wait& wait) { return NewClientExchange(body, wait); }, kMsgRegistrationFailed,
+                      [this](const std::string& answer) {
+                          m_owner.OnClientIdReceived(answer);
+                          m_owner.Log("NNCR", {answer});
+                          return true;
+                      });
 }
 
 bool CFNKNetworkDlg::ModifyClient(const std::string& body)
 {
     m_owner.Log("NMCS", {});
-    return RunAndWait([this, body] { return ModifyClientExchange(body); }, kMsgRegistrationFailed);
+    return RunAndWait([this, body](Wait& wait) { return ModifyClientExchange(body, wait); }, kMsgRegistrationFailed,
+                      [this](const std::string&) {
+                          m_owner.Log("NMCR", {});
+                          return true;
+                      });
 }
 
 bool CFNKNetworkDlg::CompleteCalendars(const std::string& body)
 {
     m_owner.Log("NCCS", {body});
-    return RunAndWait([this, body] { return CompleteCalendarExchange(body); }, kMsgCompletionFailed);
+    return RunAndWait([this, body](Wait& wait) { return CompleteCalendarExchange(body, wait); },
+                      kMsgCompletionFailed, [this](const std::string& code) {
+                          m_owner.Log("NCCR", {});
+                          return m_owner.OnOneTimeCode(code);
+                      });
 }
 
-bool CFNKNetworkDlg::RunAndWait(const std::function<int()>& exchange, int failMessage)
+CFNKNetworkDlg::WaitRequest::WaitRequest(Wait& wait, CFNKHttpRequest& request) : m_wait(wait)
 {
-    // The flag lives on the heap: the worker's last act is to post a task
-    // that sets it, which may run after a later exchange started.
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    int exitCode = 0;
-    bool ran = false;
+    std::lock_guard lock(m_wait.requestMutex);
+    m_wait.request = &request;
+    if (m_wait.stopped)
+        request.Cancel();
+}
+
+CFNKNetworkDlg::WaitRequest::~WaitRequest()
+{
+    std::lock_guard lock(m_wait.requestMutex);
+    m_wait.request = nullptr;
+}
+
+bool CFNKNetworkDlg::RunAndWait(std::function<int(Wait&)> exchange, int failMessage,
+                                std::function<bool(const std::string&)> onAnswer)
+{
+    // The state lives on the heap, shared with the worker, so that neither
+    // the worker nor this frame depends on the dialog outliving the wait.
+    auto wait = std::make_shared<Wait>();
+    INetworkEventLoop* loop = &m_loop;
     try {
-        std::thread worker([&, finished] {
+        wait->thread = std::thread([wait, loop, exchange = std::move(exchange)] {
             int code = 0;
             try {
-                code = exchange();
+                code = exchange(*wait);
             } catch (...) {
                 code = 0;
             }
-            exitCode = code;
-            finished->store(true);
-            m_loop.Post([] {}); // wakes the loop so it sees the flag
+            wait->exitCode = code;
+            wait->finished.store(true);
+            loop->Post([] {}); // wakes the loop so it sees the flag
         });
-        m_loop.RunUntil([&] { return finished->load(); });
-        worker.join();
-        ran = true;
     } catch (const std::system_error&) {
-        ran = false;
+        ShowFailure(failMessage);
+        return false;
     }
-    if (ran && exitCode == 1)
-        return true;
-    ShowFailure(failMessage);
-    return false;
+    m_waits.push_back(wait);
+    m_loop.RunUntil([wait] { return wait->finished.load() || wait->abandoned; });
+    if (wait->abandoned)
+        return false; // the dialog is gone; its destructor joined the worker
+    wait->thread.join();
+    std::erase(m_waits, wait);
+
+    // The owner hears the answer here, on the loop's thread, never on the
+    // worker.
+    const std::weak_ptr<CFNKNetworkDlg*> self = m_self;
+    bool ok = wait->exitCode == 1;
+    if (ok && onAnswer)
+        ok = onAnswer(wait->answer);
+    if (self.expired())
+        return false;
+    if (!ok)
+        ShowFailure(failMessage);
+    return ok;
 }
 
 void CFNKNetworkDlg::ShowFailure(int messageId)
@@ -98,40 +154,36 @@ void CFNKNetworkDlg::ShowFailure(int messageId)
         m_view.ShowMessage(messageId, UserMessageText(messageId));
 }
 
-int CFNKNetworkDlg::NewClientExchange(const std::string& body)
+int CFNKNetworkDlg::NewClientExchange(const std::string& body, Wait& wait)
 {
     CFNKHttpRequest request(RequestKind::NewClient, m_owner.EndpointUrl(RequestKind::NewClient), m_settings);
-    if (!request.IsOpen() || !request.Send(body))
+    const WaitRequest cancellable(wait, request);
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
-    std::string answer;
-    if (!request.ReadClientId(answer))
-        return 0;
-    m_owner.OnClientIdReceived(answer);
-    m_owner.Log("NNCR", {answer});
-    return 1;
+    return request.ReadClientId(wait.answer) ? 1 : 0;
 }
 
-int CFNKNetworkDlg::ModifyClientExchange(const std::string& body)
+int CFNKNetworkDlg::ModifyClientExchange(const std::string& body, Wait& wait)
 {
     CFNKHttpRequest request(RequestKind::ModifyClient, m_owner.EndpointUrl(RequestKind::ModifyClient),
                             m_settings);
-    if (!request.IsOpen() || !request.Send(body))
+    const WaitRequest cancellable(wait, request);
+    // The answer is not read, but an error status means the service did
+    // not take the answers.
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
-    m_owner.Log("NMCR", {});
     return 1;
 }
 
-int CFNKNetworkDlg::CompleteCalendarExchange(const std::string& body)
+int CFNKNetworkDlg::CompleteCalendarExchange(const std::string& body, Wait& wait)
 {
     CFNKHttpRequest request(RequestKind::CompleteCalendar,
                             m_owner.EndpointUrl(RequestKind::CompleteCalendar), m_settings);
-    if (!request.IsOpen() || !request.Send(body))
+    const WaitRequest cancellable(wait, request);
+    if (!request.IsOpen() || !request.Send(body) || !request.StatusAccepted())
         return 0;
-    std::string code;
-    if (!request.ReadAnswer(code))
-        return 0;
-    m_owner.Log("NCCR", {});
-    return m_owner.OnOneTimeCode(code) ? 1 : 0;
+    // The code goes into the address of a page opened in the browser.
+    return request.ReadOneTimeCode(wait.answer) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -150,7 +202,10 @@ bool CFNKNetworkDlg::StartDownload(const std::string& body, const std::string& p
 
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(m_downloadPath).parent_path(), ec);
+    errno = 0;
     m_file = std::fopen(m_downloadPath.c_str(), "wb");
+    if (!m_file)
+        RecordFileFailure("create", errno);
     if (m_file) {
         // Chunks are 4 KiB; writing them to disk in larger pieces keeps the
         // transfer from being held up by one system call per chunk.
@@ -278,7 +333,10 @@ void CFNKNetworkDlg::OnTimer()
     StopTimer();
     m_view.HideProgress();
     ReleaseRequest();
+    errno = 0;
     bool closed = std::fclose(m_file) == 0;
+    if (!closed)
+        RecordFileFailure("write", errno);
     m_file = nullptr;
     m_phase = kIdle;
     bool ok = code == 1 && closed && !m_cancelled.load();
@@ -333,7 +391,7 @@ int CFNKNetworkDlg::RequestPhaseWork()
     }
     // An error page is not a package: without this its first line would
     // pass and the page would be kept as the day's download.
-    if (request.StatusCode() >= 400)
+    if (!request.StatusAccepted())
         return 0;
     std::string firstLine;
     return request.ReadLine(firstLine) ? 1 : 0;
@@ -364,11 +422,21 @@ int CFNKNetworkDlg::TransferPhaseWork()
             }
             return 1;
         }
-        if (std::fwrite(chunk.data(), 1, n, m_file) != n)
+        errno = 0;
+        if (std::fwrite(chunk.data(), 1, n, m_file) != n) {
+            RecordFileFailure("write", errno);
             return 0;
+        }
         if (position < kProgressSteps)
             AdvanceProgress(++position);
     }
+}
+
+void CFNKNetworkDlg::RecordFileFailure(const char* action, int errorNumber) const
+{
+    // The user learns why (a full disk above all), not only that it failed.
+    const WriteError error(action, m_downloadPath, errorNumber);
+    RecordStorageFailure({error.what(), error.DiskFull(), false});
 }
 
 void CFNKNetworkDlg::AdvanceProgress(int position)

@@ -35,6 +35,12 @@ inline constexpr const char* kContentTypeHeader =
 /// Length of the transmitted form of a client identity.
 inline constexpr size_t kTransmittedIdLength = 18;
 
+/// Longest one-time code accepted from the completion endpoint. The code
+/// goes into the address of a page opened in the browser.
+inline constexpr size_t kMaxOneTimeCodeLength = 256;
+/// Blank bytes (line breaks, spaces) an answer may carry after its last line.
+inline constexpr size_t kMaxTrailingBlank = 1024;
+
 /// The download progress bar runs from 0 to this, one step per chunk.
 inline constexpr int kProgressSteps = 25;
 /// Period of the download dialog's polling timer.

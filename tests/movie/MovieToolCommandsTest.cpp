@@ -1,4 +1,5 @@
-// The render and movie-info commands of vantrelle-tool, run as a user would.
+// The render, movie-info and play commands of vantrelle-tool, run as a user would.
+#include "SwfActionBuilder.h"
 #include "SwfShapeBuilder.h"
 #include "SwfWriter.h"
 #include "TempDir.h"
@@ -84,6 +85,49 @@ TEST(MovieToolCommands, BadArgumentsAndBadMoviesAreRefused)
         EXPECT_EQ(RunToolLine(row.args).exitCode, row.exitCode) << row.args;
     }
     EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+} // namespace
+
+namespace {
+
+/// A movie whose frames trace their number; frame 2 traces a number and undefined.
+std::string WriteTracingMovie(const TempDir& dir)
+{
+    SwfWriter w(7, {0, 2000, 0, 2000}, 12);
+    for (int f = 1; f <= 3; ++f) {
+        SwfActionBuilder b;
+        b.PushString("frame " + std::to_string(f)).Raw(0x26);
+        if (f == 2)
+            b.PushNumber(0.1).PushNumber(0.2).Raw(0x47).Raw(0x26).PushUndefined().Raw(0x26);
+        w.Timeline().DoAction(b.Bytes());
+        w.Timeline().ShowFrame();
+    }
+    const auto bytes = w.Finish(false);
+    const auto path = (dir.Path() / "t.swf").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+TEST(MovieToolCommands, PlayPrintsTraceLinesFrameByFrame)
+{
+    TempDir dir;
+    const std::string movie = WriteTracingMovie(dir);
+    struct Row {
+        std::string args;
+        std::string out;
+    };
+    for (const Row& row : {Row{" --frames 1", "frame 1\n"}, Row{" --frames 2", "frame 1\nframe 2\n0.3\nundefined\n"},
+                           Row{"", "frame 1\nframe 2\n0.3\nundefined\nframe 3\n"}}) {
+        SCOPED_TRACE(row.args);
+        const auto run = RunToolLine("play " + movie + row.args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, row.out);
+    }
+    for (const std::string& bad : {std::string("play"), "play " + movie + " --frames 0", "play " + movie + " --frames x",
+                                  "play " + movie + " --loop"})
+        EXPECT_EQ(RunToolLine(bad).exitCode, 2) << bad;
+    EXPECT_EQ(RunToolLine("play " + (dir.Path() / "missing.swf").string()).exitCode, 1);
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TEST(SwfBitmaps, LosslessKeepsEveryPixel)
     auto lib = SwfCharacterLibrary::Load(w.Finish(false));
     const auto* bmp = std::get_if<BitmapCharacter>(lib->Find(id));
     ASSERT_NE(bmp, nullptr);
-    EXPECT_EQ(bmp->image, img);
+    EXPECT_EQ(bmp->Image(), img);
 }
 
 TEST(SwfBitmaps, JpegWithAndWithoutAlphaAndSplitTables)
@@ -264,8 +264,8 @@ TEST(SwfBitmaps, JpegWithAndWithoutAlphaAndSplitTables)
     auto lib = SwfCharacterLibrary::Load(w.Finish(true));
     const auto* bmp = std::get_if<BitmapCharacter>(lib->Find(id));
     ASSERT_NE(bmp, nullptr);
-    EXPECT_EQ(qAlpha(bmp->image.pixel(5, 0)), 0);
-    EXPECT_EQ(qAlpha(bmp->image.pixel(5, 4)), 255);
+    EXPECT_EQ(qAlpha(bmp->Image().pixel(5, 0)), 0);
+    EXPECT_EQ(qAlpha(bmp->Image().pixel(5, 4)), 255);
 }
 
 TEST(SwfBitmaps, OversizedOrDamagedBitmapsAreRefused)

@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using fnk::net::CFNKNetworkDlg;
@@ -73,11 +76,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         ids.push_back(answer);
+        answerThreads.push_back(std::this_thread::get_id());
     }
     bool OnOneTimeCode(const std::string& code) override
     {
         std::lock_guard lock(m_mutex);
         codes.push_back(code);
+        answerThreads.push_back(std::this_thread::get_id());
         return acceptCode;
     }
     void OnDailyDataDownloaded(const std::string& path) override
@@ -95,6 +100,7 @@ public:
     }
 
     std::vector<std::string> log, ids, codes, downloaded;
+    std::vector<std::thread::id> answerThreads; ///< where the answers were handed over
     std::string downloadedBytes;
     int failed = 0;
     int cancelled = 0;
@@ -206,8 +212,13 @@ TEST(NetworkDlg, WaitingExchangesTurnExitCodesIntoMessages)
          {fnk::kMsgRegistrationFailed}, {}},
         {"new client, stalled answer", Exchange::Register, stall, true, false, {"NNCS"},
          {fnk::kMsgRegistrationFailed}, {}},
-        {"modify, error page still counts as sent", Exchange::Modify, Answer("<html>oops</html>", 500), true, true,
-         {"NMCS", "NMCR"}, {}, {}},
+        {"modify, plain answer", Exchange::Modify, Answer("OK\n"), true, true, {"NMCS", "NMCR"}, {}, {}},
+        {"modify, forbidden", Exchange::Modify, Answer("<html>no</html>", 403), true, false, {"NMCS"},
+         {fnk::kMsgRegistrationFailed}, {}},
+        {"modify, server error", Exchange::Modify, Answer("<html>oops</html>", 500), true, false, {"NMCS"},
+         {fnk::kMsgRegistrationFailed}, {}},
+        {"new client, identity on an error page", Exchange::Register, Answer(kId + "\n", 404), true, false,
+         {"NNCS"}, {fnk::kMsgRegistrationFailed}, {}},
         {"modify, refused connection", Exchange::Modify, nullptr, true, false, {"NMCS"},
          {fnk::kMsgRegistrationFailed}, {}},
         {"completion, OK then code", Exchange::Complete, Answer("OK\nC0DE-42\n"), true, true,
@@ -216,6 +227,24 @@ TEST(NetworkDlg, WaitingExchangesTurnExitCodesIntoMessages)
          {"NCCS," + body, "NCCR"}, {fnk::kMsgCompletionFailed}, {"C0DE"}},
         {"completion, stalled answer", Exchange::Complete, stall, true, false, {"NCCS," + body},
          {fnk::kMsgCompletionFailed}, {}},
+        {"completion, code on a forbidden page", Exchange::Complete, Answer("C0DE\n", 403), true, false,
+         {"NCCS," + body}, {fnk::kMsgCompletionFailed}, {}},
+        {"completion, HTML page", Exchange::Complete,
+         Answer("<!DOCTYPE html>\n<html><body>Forbidden</body></html>\n"), true, false, {"NCCS," + body},
+         {fnk::kMsgCompletionFailed}, {}},
+        {"completion, empty answer", Exchange::Complete, Answer(""), true, false, {"NCCS," + body},
+         {fnk::kMsgCompletionFailed}, {}},
+        {"completion, OK and nothing after", Exchange::Complete, Answer("OK\n"), true, false, {"NCCS," + body},
+         {fnk::kMsgCompletionFailed}, {}},
+        {"completion, code with a space", Exchange::Complete, Answer("C0 DE\n"), true, false, {"NCCS," + body},
+         {fnk::kMsgCompletionFailed}, {}},
+        {"completion, code with a control byte", Exchange::Complete, Answer(std::string("C0\x01" "DE\n")), true,
+         false, {"NCCS," + body}, {fnk::kMsgCompletionFailed}, {}},
+        {"completion, code of 257 characters", Exchange::Complete, Answer(std::string(257, 'A') + "\n"), true,
+         false, {"NCCS," + body}, {fnk::kMsgCompletionFailed}, {}},
+        {"completion, code of 256 characters, blank lines after", Exchange::Complete,
+         Answer(std::string(256, 'A') + "\r\n\r\n"), true, true, {"NCCS," + body, "NCCR"}, {},
+         {std::string(256, 'A')}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -241,12 +270,51 @@ TEST(NetworkDlg, WaitingExchangesTurnExitCodesIntoMessages)
         EXPECT_EQ(owner.Log(), k.log);
         EXPECT_EQ(view.messages, k.messages);
         EXPECT_EQ(k.exchange == Exchange::Complete ? owner.codes : owner.ids, k.handed);
+        // Answers reach the owner on the loop's thread, never on the worker.
+        EXPECT_EQ(owner.answerThreads, std::vector<std::thread::id>(k.handed.size(), std::this_thread::get_id()));
         EXPECT_EQ(view.shown, 0); // only the download shows the progress window
         if (server && k.exchange != Exchange::Register) {
             auto requests = server->Requests();
             ASSERT_EQ(requests.size(), 1u);
             EXPECT_EQ(requests[0].body, body);
         }
+    }
+}
+
+TEST(NetworkDlg, ADialogDestroyedDuringAWaitEndsTheWaitQuietly)
+{
+    // The service never answers; while the loop waits, the session ends and
+    // the dialog is destroyed (the controller that owns it goes).
+    for (Exchange exchange : {Exchange::Register, Exchange::Modify, Exchange::Complete}) {
+        FaultServer server([](FaultConnection& c) {
+            c.ReadRequest();
+            c.Pause(10000);
+        });
+        Owner owner;
+        owner.url = server.Url();
+        View view;
+        CFNKPlainEventLoop loop;
+        TransportSettings slow;
+        slow.stallTimeoutMs = 10000;
+        auto dlg = std::make_unique<CFNKNetworkDlg>(owner, loop, view, CFNKNetworkDlg::Options{slow, true});
+        loop.StartTimer(std::chrono::milliseconds(100), [&] { dlg.reset(); });
+        const auto start = std::chrono::steady_clock::now();
+        CFNKNetworkDlg* raw = dlg.get();
+        bool ok = true;
+        switch (exchange) {
+        case Exchange::Register: ok = raw->RegisterClient("a=1"); break;
+        case Exchange::Modify: ok = raw->ModifyClient("a=1"); break;
+        case Exchange::Complete: ok = raw->CompleteCalendars("a=1"); break;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(dlg, nullptr);
+        // The worker was stopped, not waited out, and nothing was shown or
+        // handed over for a dialog that is gone.
+        EXPECT_LT(waited, std::chrono::seconds(5));
+        EXPECT_TRUE(view.messages.empty());
+        EXPECT_TRUE(owner.ids.empty());
+        EXPECT_TRUE(owner.codes.empty());
     }
 }
 

@@ -189,7 +189,8 @@ TEST_F(ServiceTest, TheWholeRoadForBothEditions)
         ASSERT_TRUE(cbox);
         ASSERT_EQ(cbox->status, 200) << cbox->body;
         std::smatch link;
-        ASSERT_TRUE(std::regex_search(cbox->body, link, std::regex("class=\"free\" href=\"([^\"]+)\"")));
+        ASSERT_TRUE(std::regex_search(cbox->body, link,
+                                      std::regex("class=\"download\" href=\"(/fennock/cbox/files/free/[^\"]+)\"")));
         std::string href = std::regex_replace(link[1].str(), std::regex("&amp;"), "&");
         auto file = m_client->Get(href);
         ASSERT_TRUE(file);
@@ -291,7 +292,10 @@ TEST_F(ServiceTest, BadRequestsGetAClearErrorPageAndChangeNothing)
         ASSERT_TRUE(res) << "the service must answer";
         EXPECT_EQ(res->status, k.status) << res->body;
         EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u);
-        EXPECT_NE(res->body.find("<h1>" + std::to_string(k.status)), std::string::npos) << res->body;
+        if (k.path.starts_with(cbox))
+            EXPECT_NE(res->body.find("もう一度ひらいてください"), std::string::npos) << "the friendly page: " << res->body;
+        else
+            EXPECT_NE(res->body.find("<h1>" + std::to_string(k.status)), std::string::npos) << res->body;
     }
 
     // Nothing above changed the client, its code or the number of clients.

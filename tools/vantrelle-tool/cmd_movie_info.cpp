@@ -72,7 +72,7 @@ int Run(const tool::Args& args)
         for (const auto& [id, c] : lib->Characters()) {
             o << (first ? "" : ",") << "{\"id\":" << id << ",\"kind\":\"" << KindName(c) << "\"";
             if (const auto* b = std::get_if<fnk::swf::BitmapCharacter>(&c))
-                o << ",\"width\":" << b->image.width() << ",\"height\":" << b->image.height();
+                o << ",\"width\":" << b->width << ",\"height\":" << b->height;
             if (const auto* s = std::get_if<fnk::swf::SpriteCharacter>(&c))
                 o << ",\"frames\":" << s->timeline.FrameCount();
             o << "}";

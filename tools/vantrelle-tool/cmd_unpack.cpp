@@ -6,6 +6,9 @@
 #include "collection/CollectionEnvironment.h"
 #include "collection/StdFileService.h"
 
+#include "FileStorage.h"
+#include "PosixFileStorage.h"
+
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -41,13 +44,22 @@ int Run(const tool::Args& args)
     CollectionEnvironment::SetPaths(paths);
     StdFileService fileService;
     CollectionEnvironment::SetFileService(&fileService);
+    // Files are synced as the program syncs them; a failure leaves no
+    // folder or file of the package behind.
+    fnk::platform::PosixFileStorage storage;
+    fnk::SetFileStorage(&storage);
     CFNKPackage package;
     try {
         package.Read(files[0]);
     } catch (const std::exception& e) {
-        std::cout << "{\"error\":\"" << tool::JsonEscape(e.what()) << "\"}\n";
+        fnk::SetFileStorage(nullptr);
+        const auto* writeError = dynamic_cast<const fnk::WriteError*>(&e);
+        const std::string text = writeError && writeError->DiskFull() ? std::string("the disk is full: ") + e.what()
+                                                                       : std::string(e.what());
+        std::cout << "{\"error\":\"" << tool::JsonEscape(text) << "\"}\n";
         return 1;
     }
+    fnk::SetFileStorage(nullptr);
     std::ostringstream o;
     o << "{\"type\":" << package.GetType() << ",\"id\":\"" << tool::JsonEscape(package.GetPackageID())
       << "\",\"messageFlag\":" << (package.GetMessageFlag() ? "true" : "false") << ",\"items\":[";

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ByteReader.h"
+#include "DataLock.h"
 #include "LibraryErrors.h"
 #include "collection/CFNKImageService.h"
 #include "collection/CFNKItemCache.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -66,11 +68,17 @@ std::string CFNKDiary::DayFilePath(int32_t serial) const { return m_folder + std
 void CFNKDiary::SaveCharacter(CFNKCharacter& character)
 {
     const int32_t date = DateOfId(character.GetID());
+    fnk::DataLockGuard lock;
+    MergeIndexFile();
     if (m_lastSerial == std::numeric_limits<int32_t>::max())
         throw std::runtime_error("the diary has no serial number left");
     const int32_t serial = m_lastSerial + 1;
     const int32_t oldSerial = character.GetSerial();
     const int32_t oldType = character.GetOutfit().GetType();
+    auto restoreCharacter = [&] {
+        character.SetSerial(oldSerial);
+        character.GetOutfit().SetType(oldType);
+    };
     character.SetSerial(serial);
     character.GetOutfit().SetType(0);
     // The day file goes first: if it cannot be written, the diary is left
@@ -78,21 +86,46 @@ void CFNKDiary::SaveCharacter(CFNKCharacter& character)
     try {
         WriteDay(character);
     } catch (...) {
-        character.SetSerial(oldSerial);
-        character.GetOutfit().SetType(oldType);
+        restoreCharacter();
         throw;
     }
-    if (m_index.erase(date)) {
-        auto cached = m_cache.find(date);
-        if (cached != m_cache.end()) {
-            // The caller may be holding the cached day itself.
-            m_retired.push_back(std::move(cached->second));
+
+    const int32_t lastSerial = m_lastSerial;
+    const bool wasChanged = m_changed.count(date) != 0;
+    std::optional<IndexEntry> previous;
+    std::unique_ptr<CFNKCharacter> previousDay;
+    if (auto it = m_index.find(date); it != m_index.end()) {
+        previous = it->second;
+        m_index.erase(it);
+        if (auto cached = m_cache.find(date); cached != m_cache.end()) {
+            previousDay = std::move(cached->second);
             m_cache.erase(cached);
         }
     }
     m_lastSerial = serial;
     AddToIndex(std::make_unique<CFNKCharacter>(character));
-    Save();
+    m_changed.insert(date);
+    try {
+        Save();
+    } catch (...) {
+        // Not in the index on disk, so not kept: everything goes back.
+        m_index.erase(date);
+        m_cache.erase(date);
+        if (previous)
+            m_index.emplace(date, *previous);
+        if (previousDay)
+            m_cache.emplace(date, std::move(previousDay));
+        if (!wasChanged)
+            m_changed.erase(date);
+        m_lastSerial = lastSerial;
+        std::error_code ignored;
+        std::filesystem::remove(DayFilePath(serial), ignored);
+        restoreCharacter();
+        throw;
+    }
+    // The caller may be holding the replaced day itself.
+    if (previousDay)
+        m_retired.push_back(std::move(previousDay));
 }
 
 bool CFNKDiary::HasDate(int32_t date) const { return m_index.count(date) != 0; }
@@ -122,32 +155,70 @@ CFNKCharacter* CFNKDiary::GetDayYMD(int32_t year, int32_t month, int32_t day)
     return GetDay(year * 10000 + month * 100 + day);
 }
 
-void CFNKDiary::Load()
+std::optional<CFNKDiary::IndexFile> CFNKDiary::ReadIndexFile() const
 {
-    m_index.clear();
-    m_cache.clear();
-    m_lastSerial = kFirstSerialBase;
     const auto bytes = fnk::ReadFileBounded(m_indexPath, kMaxIndexFileSize);
     if (!bytes || bytes->size() < 4)
-        return;
+        return std::nullopt;
+    IndexFile file;
     fnk::ByteReader in(*bytes);
-    m_lastSerial = in.I32LE();
-    int32_t highest = m_lastSerial;
+    file.lastSerial = in.I32LE();
+    int32_t highest = file.lastSerial;
     while (in.Has(kIndexRecordSize)) {
         const int32_t date = in.I32LE();
         IndexEntry entry;
         entry.serial = in.I32LE();
         entry.type = in.I32LE();
-        if (m_index.emplace(date, entry).second)
+        if (file.index.emplace(date, entry).second)
             highest = std::max(highest, entry.serial);
     }
     // A counter behind the serials in use would make a new day overwrite
     // the file of a kept one.
-    m_lastSerial = highest;
+    file.lastSerial = highest;
+    return file;
+}
+
+void CFNKDiary::Load()
+{
+    m_index.clear();
+    m_cache.clear();
+    m_changed.clear();
+    m_lastSerial = kFirstSerialBase;
+    if (auto file = ReadIndexFile()) {
+        m_lastSerial = file->lastSerial;
+        m_index = std::move(file->index);
+    }
+}
+
+void CFNKDiary::RetireCached(int32_t date)
+{
+    if (auto cached = m_cache.find(date); cached != m_cache.end()) {
+        m_retired.push_back(std::move(cached->second));
+        m_cache.erase(cached);
+    }
+}
+
+void CFNKDiary::MergeIndexFile()
+{
+    auto file = ReadIndexFile();
+    if (!file)
+        return;
+    m_lastSerial = std::max(m_lastSerial, file->lastSerial);
+    for (const auto& [date, entry] : file->index) {
+        if (m_changed.count(date))
+            continue;
+        auto [it, inserted] = m_index.emplace(date, entry);
+        if (!inserted && it->second != entry) {
+            it->second = entry;
+            RetireCached(date);
+        }
+    }
 }
 
 void CFNKDiary::Save()
 {
+    fnk::DataLockGuard lock;
+    MergeIndexFile();
     std::vector<uint8_t> out;
     out.reserve(4 + m_index.size() * kIndexRecordSize);
     AppendI32(out, m_lastSerial);
@@ -158,6 +229,7 @@ void CFNKDiary::Save()
     }
     if (!fnk::WriteFileAtomically(m_indexPath, std::span<const uint8_t>(out)))
         fnk::ThrowCode(fnk::kErrWrite);
+    m_changed.clear();
 }
 
 void CFNKDiary::WriteDay(CFNKCharacter& character)
@@ -182,9 +254,8 @@ void CFNKDiary::WriteDay(CFNKCharacter& character)
     AppendBlock(out, pictureA.str());
     AppendBlock(out, pictureB.str());
 
-    std::string error;
-    if (!fnk::WriteFileAtomically(DayFilePath(character.GetSerial()), std::span<const uint8_t>(out), &error))
-        throw std::runtime_error("cannot write the day file: " + error);
+    // Throws fnk::WriteError with the system's reason.
+    fnk::ReplaceFileIfChanged(DayFilePath(character.GetSerial()), std::span<const uint8_t>(out));
 }
 
 namespace {

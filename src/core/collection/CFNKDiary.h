@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,10 @@ public:
 
     /// Stores the character as the day of its ID: a new serial number, the
     /// outfit type set to 0, the day file written with pictures A and B,
-    /// the index saved. A day already kept for the date is replaced (its
-    /// old file stays on disk).
+    /// the index saved, all under the data lock after taking in what other
+    /// processes kept. A day already kept for the date is replaced (its old
+    /// file stays on disk). When anything fails the diary, its files and
+    /// the character are left as they were and the error is raised.
     virtual void SaveCharacter(CFNKCharacter& character);
     virtual bool HasDate(int32_t date) const;
     /// Adds date -> day for each date 1 to 32 of the month the index holds.
@@ -45,7 +49,8 @@ public:
     virtual CFNKCharacter* GetDayYMD(int32_t year, int32_t month, int32_t day);
     /// Reads the index file; a missing file leaves it empty.
     virtual void Load();
-    /// Writes the index file atomically; 'IO00' on failure.
+    /// Writes the index file atomically under the data lock, after taking
+    /// in what other processes kept; 'IO00' on failure.
     virtual void Save();
     /// Writes the character's day file (record, picture A, picture B).
     virtual void WriteDay(CFNKCharacter& character);
@@ -66,6 +71,19 @@ public:
     static int32_t DateOfId(const std::string& id);
 
 private:
+    struct IndexFile {
+        int32_t lastSerial = kFirstSerialBase;
+        std::map<int32_t, IndexEntry> index;
+    };
+    /// The index file as it is on disk; nothing when it is missing.
+    std::optional<IndexFile> ReadIndexFile() const;
+    /// Takes in what other processes kept since this diary read the index:
+    /// the dates this process changed since its last save stay as they are
+    /// here, the others follow the file, and the serial counter never goes
+    /// back. Runs under the data lock.
+    void MergeIndexFile();
+    void RetireCached(int32_t date);
+
     std::string m_folder;
     std::string m_indexPath;
     int32_t m_lastSerial = kFirstSerialBase;
@@ -75,4 +93,6 @@ private:
     /// hold them; freed with the diary.
     std::vector<std::unique_ptr<CFNKCharacter>> m_retired;
     bool m_saveOnDestruction = true;
+    /// Dates saved by this process whose index entry is not on disk yet.
+    std::set<int32_t> m_changed;
 };

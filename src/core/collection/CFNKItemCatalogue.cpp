@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ByteReader.h"
+#include "DataLock.h"
 #include "LibraryErrors.h"
 #include "collection/CFNKItem.h"
 #include "collection/CFNKItemCache.h"
@@ -96,6 +97,7 @@ void CFNKItemCatalogue::MoveToTrash(CFNKItem* item)
     own.erase(id);
     trash.erase(id);
     trash.emplace(id, CFNKCatalogueEntry(kTrash, id, order));
+    m_changed.insert(id);
     Save();
 }
 
@@ -113,6 +115,7 @@ void CFNKItemCatalogue::RestoreFromTrash(CFNKItem* item)
         list->AddItem(item);
     trash.erase(id);
     own.emplace(id, CFNKCatalogueEntry(category, id, item->GetOrderNumber()));
+    m_changed.insert(id);
     Save();
 }
 
@@ -127,6 +130,7 @@ bool CFNKItemCatalogue::Add(CFNKItem* item)
     if (CFNKCategory* list = ListIfBuilt(category))
         list->AddItem(item);
     AddIndexEntry(item);
+    m_changed.insert(item->GetItemID());
     return true;
 }
 
@@ -148,14 +152,12 @@ void CFNKItemCatalogue::AddItems(CFNKItemCollection& items)
         Save();
 }
 
-void CFNKItemCatalogue::Load()
+std::vector<CFNKCatalogueEntry> CFNKItemCatalogue::ReadIndexFile() const
 {
-    for (auto& map : m_maps)
-        map.clear();
-    m_lists.clear();
+    std::vector<CFNKCatalogueEntry> records;
     std::FILE* f = std::fopen(m_path.c_str(), "rb");
     if (!f)
-        return;
+        return records;
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
     size_t n;
@@ -171,12 +173,52 @@ void CFNKItemCatalogue::Load()
         // A record outside 0 to 8 ends loading; what came before stays.
         if (category < 0 || category >= kCategoryCount)
             break;
-        m_maps[static_cast<size_t>(category)].emplace(id, CFNKCatalogueEntry(category, id, order));
+        records.emplace_back(category, id, order);
+    }
+    return records;
+}
+
+void CFNKItemCatalogue::Load()
+{
+    for (auto& map : m_maps)
+        map.clear();
+    m_lists.clear();
+    m_changed.clear();
+    for (const auto& record : ReadIndexFile())
+        m_maps[static_cast<size_t>(record.GetCategory())].emplace(record.GetItemID(), record);
+}
+
+void CFNKItemCatalogue::MergeIndexFile()
+{
+    std::set<int32_t> seen;
+    for (const auto& record : ReadIndexFile()) {
+        const int32_t id = record.GetItemID();
+        // The file's first record of an ID counts, as when loading.
+        if (!seen.insert(id).second || m_changed.count(id))
+            continue;
+        int32_t current = -1;
+        for (int32_t c = 0; c < kCategoryCount && current < 0; ++c)
+            if (m_maps[static_cast<size_t>(c)].count(id))
+                current = c;
+        const int32_t category = record.GetCategory();
+        if (current == category
+            && m_maps[static_cast<size_t>(current)].at(id).GetOrderNumber() == record.GetOrderNumber())
+            continue;
+        if (current >= 0) {
+            m_maps[static_cast<size_t>(current)].erase(id);
+            if (CFNKCategory* list = ListIfBuilt(current))
+                list->RemoveItem(id);
+        }
+        m_maps[static_cast<size_t>(category)].emplace(id, record);
+        if (CFNKCategory* list = ListIfBuilt(category))
+            list->AddEntry(id, record.GetOrderNumber());
     }
 }
 
 void CFNKItemCatalogue::Save()
 {
+    fnk::DataLockGuard lock;
+    MergeIndexFile();
     std::vector<uint8_t> out;
     for (const auto& map : m_maps) {
         for (const auto& [id, entry] : map) {
@@ -187,6 +229,7 @@ void CFNKItemCatalogue::Save()
     }
     if (!fnk::WriteFileAtomically(m_path, std::span<const uint8_t>(out)))
         fnk::ThrowCode(fnk::kErrWrite);
+    m_changed.clear();
 }
 
 void CFNKItemCatalogue::AddIndexEntry(CFNKItem* item)

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 class CFNKItem;
 class CFNKItemCollection;
@@ -47,7 +49,10 @@ public:
     /// Reads the index file; a missing file leaves every map empty, and a
     /// record with a category outside 0 to 8 ends loading there.
     virtual void Load();
-    /// Writes the index file atomically; 'IO00' on failure.
+    /// Writes the index file atomically under the data lock, after taking
+    /// in what other processes added or moved since (entries this process
+    /// changed since its last save stay as they are here); 'IO00' on
+    /// failure.
     virtual void Save();
     /// Inserts the item's (category, ID, order number); an existing entry
     /// for the ID is kept.
@@ -64,8 +69,14 @@ private:
     bool Add(CFNKItem* item);
     std::map<int32_t, CFNKCatalogueEntry>& Map(int32_t category);
     CFNKCategory* ListIfBuilt(int32_t category);
+    /// The index file's records (category 0 to 8, ID, order) up to the
+    /// first record outside 0 to 8; empty when the file is missing.
+    std::vector<CFNKCatalogueEntry> ReadIndexFile() const;
+    void MergeIndexFile();
 
     std::array<std::map<int32_t, CFNKCatalogueEntry>, kCategoryCount> m_maps;
     std::map<int32_t, std::unique_ptr<CFNKCategory>> m_lists;
     std::string m_path;
+    /// Item IDs added or moved by this process since its last save.
+    std::set<int32_t> m_changed;
 };

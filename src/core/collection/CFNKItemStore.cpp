@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ByteReader.h"
+#include "DataLock.h"
 #include "collection/CFNKImageService.h"
 #include "collection/CFNKItem.h"
 #include "collection/CollectionEnvironment.h"
@@ -189,5 +190,13 @@ bool CFNKItemStore::MakeThumbnail(const CFNKItem& item) const
     const std::string bytes = picture.str();
     if (bytes.empty())
         return false;
-    return fnk::WriteFileAtomically(ThumbnailPath(item.GetItemID()), bytes);
+    // Unchanged thumbnails are left alone; a changed one is replaced whole.
+    try {
+        fnk::DataLockGuard lock;
+        fnk::ReplaceFileIfChanged(ThumbnailPath(item.GetItemID()),
+                                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
 }

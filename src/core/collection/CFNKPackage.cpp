@@ -2,6 +2,8 @@
 
 #include "AtomicFile.h"
 #include "ByteReader.h"
+#include "DataLock.h"
+#include "FileStorage.h"
 #include "collection/CFNKCharacter.h"
 #include "collection/CFNKFileService.h"
 #include "collection/CFNKItem.h"
@@ -13,27 +15,13 @@
 #include "collection/PackageWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 using namespace fnk::package;
 
 namespace {
-
-// Item and image files are written directly: the whole package has been
-// validated before the first of them, and each is replaced whole.
-void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        throw std::runtime_error("cannot create " + path);
-    // One write of the whole file: no stream buffer to fill and flush.
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    const bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed)
-        throw std::runtime_error("cannot write " + path);
-}
 
 void MakeThumbnailQuietly(const CFNKItemStore& store, const CFNKItem& item)
 {
@@ -85,10 +73,14 @@ int32_t CFNKPackage::CheckType(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return kTypeCharacter;
+        return kTypeUnreadable;
     uint8_t head[kBodyOffset + 5];
     const size_t got = std::fread(head, 1, sizeof head, f);
+    // A folder opens but cannot be read.
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed)
+        return kTypeUnreadable;
     return PackageParser::Classify(std::span<const uint8_t>(head, got));
 }
 
@@ -138,26 +130,57 @@ void CFNKPackage::ReadBytes(std::span<const uint8_t> bytes)
     if (!contents.records.empty() && itemsFolder.empty())
         throw std::runtime_error("no items folder configured");
     CFNKItemStore store(itemsFolder);
-    std::vector<uint8_t> buffer;
-    if (!contents.records.empty()) {
-        CFNKFileService& files = CollectionEnvironment::FileService();
-        for (const auto& r : contents.records) {
-            files.CreateFolder(itemsFolder, r.id);
-            buffer.clear();
-            PackageWriter::AppendItemRecord(buffer, r);
-            WriteWholeFile(store.ItemFilePath(r.id), buffer.data(), buffer.size());
+    // Item and image files that an earlier package brought already stay as
+    // they are when their content is the same; the others are written in
+    // full under temporary names first and only then renamed over the old
+    // ones, so a kill or a full disk never leaves a damaged item behind,
+    // and a failure leaves no folder or file this package made.
+    fnk::DataLockGuard lock;
+    fnk::StagedFiles files;
+    std::vector<std::filesystem::path> newFolders;
+    try {
+        std::vector<uint8_t> buffer;
+        if (!contents.records.empty()) {
+            CFNKFileService& folders = CollectionEnvironment::FileService();
+            for (const auto& r : contents.records) {
+                const std::filesystem::path folder = store.ItemFolder(r.id);
+                std::error_code ec;
+                if (!std::filesystem::exists(folder, ec)) {
+                    folders.CreateFolder(itemsFolder, r.id);
+                    if (!std::filesystem::is_directory(folder, ec)) {
+                        // The folder service does not say why; asking the
+                        // file system once more does (a full disk).
+                        std::filesystem::create_directory(folder, ec);
+                        if (ec)
+                            fnk::RaiseWriteError("create the folder", folder, ec.value());
+                    }
+                    newFolders.push_back(folder);
+                }
+                buffer.clear();
+                PackageWriter::AppendItemRecord(buffer, r);
+                files.Stage(store.ItemFilePath(r.id), buffer);
+            }
         }
-    }
-    for (const auto& image : contents.images) {
-        auto owner = owners.find(image.number);
-        // An image no record uses has no folder to go to; it is left out
-        // rather than written somewhere arbitrary.
-        if (owner == owners.end())
-            continue;
-        buffer.clear();
-        PackageWriter::AppendImageEntry(buffer, image);
-        WriteWholeFile(store.ImagePath(owner->second, image.number), buffer.data(), buffer.size());
-        ++m_imagesWritten;
+        for (const auto& image : contents.images) {
+            auto owner = owners.find(image.number);
+            // An image no record uses has no folder to go to; it is left out
+            // rather than written somewhere arbitrary.
+            if (owner == owners.end())
+                continue;
+            buffer.clear();
+            PackageWriter::AppendImageEntry(buffer, image);
+            files.Stage(store.ImagePath(owner->second, image.number), buffer);
+            ++m_imagesWritten;
+        }
+        files.Commit();
+    } catch (...) {
+        files.Discard();
+        for (auto it = newFolders.rbegin(); it != newFolders.rend(); ++it) {
+            std::error_code ignored;
+            std::filesystem::remove(*it, ignored); // only when empty
+        }
+        m_imagesWritten = 0;
+        throw;
     }
 
     m_type = contents.type;

@@ -21,7 +21,9 @@ public:
     CFNKPackage() = default;
     virtual ~CFNKPackage();
 
-    /// The classified type from the start of the file (0 when unreadable).
+    /// The classified type from the start of the file; kTypeUnreadable when
+    /// the file cannot be opened or read (a file too short to hold a type
+    /// is readable and classifies as 0).
     static int32_t CheckType(const std::string& path);
     /// Reads the package and writes its item folders. Throws
     /// fnk::package::PackageError (a std::runtime_error) on a malformed

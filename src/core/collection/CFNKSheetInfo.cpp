@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ByteReader.h"
+#include "DataLock.h"
 #include "LibraryErrors.h"
 #include "collection/CollectionEnvironment.h"
 
@@ -31,6 +32,18 @@ void CFNKSheetInfo::Load()
 
 void CFNKSheetInfo::Save()
 {
+    // Months another process marked since this one read the file are kept.
+    fnk::DataLockGuard lock;
+    if (const auto bytes = fnk::ReadFileBounded(m_path, kMaxSheetInfoSize)) {
+        fnk::ByteReader in(*bytes);
+        while (in.Has(kRecordSize)) {
+            const int32_t key = in.I32LE();
+            const uint8_t first = in.U8();
+            const uint8_t second = in.U8();
+            if (CollectionEnvironment::AcceptsMonth(key))
+                m_records.emplace(key, std::make_pair(first, second));
+        }
+    }
     std::vector<uint8_t> out;
     out.reserve(m_records.size() * kRecordSize);
     for (const auto& [key, states] : m_records) {

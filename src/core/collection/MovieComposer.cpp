@@ -1,12 +1,10 @@
 #include "collection/MovieComposer.h"
 
-#include "ByteReader.h"
 #include "ByteWriter.h"
 #include "collection/CFNKItem.h"
 #include "collection/CFNKItemCollection.h"
 #include "collection/CFNKItemStore.h"
-
-#include <zlib.h>
+#include "swf/SwfContainer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,42 +12,6 @@
 namespace fnk {
 
 namespace {
-
-constexpr size_t kSignatureSize = 8;   // signature, version, file length
-
-class BitReader {
-public:
-    BitReader(std::span<const uint8_t> bytes, size_t offset) : m_bytes(bytes), m_bit(offset * 8) {}
-
-    uint32_t Bits(unsigned n)
-    {
-        uint32_t v = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            const size_t byte = m_bit / 8;
-            if (byte >= m_bytes.size())
-                throw MovieError("movie header truncated in the frame rectangle");
-            v = (v << 1) | ((m_bytes[byte] >> (7 - m_bit % 8)) & 1u);
-            ++m_bit;
-        }
-        return v;
-    }
-
-    int32_t SignedBits(unsigned n)
-    {
-        if (n == 0)
-            return 0;
-        const uint32_t v = Bits(n);
-        if (n < 32 && (v & (1u << (n - 1))))
-            return static_cast<int32_t>(v | ~((1u << n) - 1));
-        return static_cast<int32_t>(v);
-    }
-
-    size_t ByteOffset() const { return (m_bit + 7) / 8; }
-
-private:
-    std::span<const uint8_t> m_bytes;
-    size_t m_bit;
-};
 
 unsigned SignedBitsNeeded(int32_t v)
 {
@@ -62,64 +24,29 @@ unsigned SignedBitsNeeded(int32_t v)
     return bits;
 }
 
-// The uncompressed bytes of a movie. A compressed body is inflated up to
-// the length its header declares, and never beyond kMaxMovieSize.
-std::vector<uint8_t> Uncompressed(std::span<const uint8_t> bytes)
+// Composed movies come from the collection's own files: a compressed one
+// must declare its length and inflate whole, within kMaxMovieSize.
+swf::SwfContainer ReadContainer(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < kSignatureSize)
-        throw MovieError("movie of " + std::to_string(bytes.size()) + " bytes is too short");
-    const uint32_t declared = ByteReader(bytes.subspan(4, 4)).U32LE();
-    if (bytes[1] != 'W' || bytes[2] != 'S' || (bytes[0] != 'F' && bytes[0] != 'C'))
-        throw MovieError("not an SWF movie (signature is neither FWS nor CWS)");
-    if (bytes[0] == 'F') {
-        // Trailing bytes past the declared length are not part of the movie.
-        const size_t size = declared >= kSignatureSize ? std::min<size_t>(declared, bytes.size()) : bytes.size();
-        if (size > MovieComposer::kMaxMovieSize)
-            throw MovieError("movie larger than " + std::to_string(MovieComposer::kMaxMovieSize) + " bytes");
-        return {bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(size)};
+    swf::ContainerRules rules;
+    rules.maxSize = MovieComposer::kMaxMovieSize;
+    rules.strict = true;
+    try {
+        return swf::ReadContainer(bytes, rules);
+    } catch (const swf::SwfParseError& e) {
+        throw MovieError(std::string("movie cannot be merged: ") + e.what());
     }
-    if (declared < kSignatureSize || declared > MovieComposer::kMaxMovieSize)
-        throw MovieError("compressed movie declares an impossible length of " + std::to_string(declared) + " bytes");
-    std::vector<uint8_t> out(declared);
-    std::memcpy(out.data(), bytes.data(), kSignatureSize);
-    out[0] = 'F';
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw MovieError("cannot start inflating a compressed movie");
-    z.next_in = const_cast<Bytef*>(bytes.data() + kSignatureSize);
-    z.avail_in = static_cast<uInt>(bytes.size() - kSignatureSize);
-    z.next_out = out.data() + kSignatureSize;
-    z.avail_out = static_cast<uInt>(declared - kSignatureSize);
-    const int rc = inflate(&z, Z_FINISH);
-    const size_t produced = kSignatureSize + z.total_out;
-    inflateEnd(&z);
-    // Z_BUF_ERROR with the output full means the stream holds more than
-    // the declared length; the declared part is the movie.
-    if (rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_out == 0) && rc != Z_OK)
-        throw MovieError("compressed movie does not inflate (zlib error " + std::to_string(rc) + ")");
-    out.resize(produced);
-    return out;
 }
 
-SwfHeader ParseHeader(std::span<const uint8_t> bytes, size_t& tagsOffset)
+SwfHeader HeaderOf(const swf::SwfHeader& h)
 {
-    SwfHeader h;
-    h.version = bytes[3];
-    h.fileLength = ByteReader(bytes.subspan(4, 4)).U32LE();
-    BitReader bits(bytes, kSignatureSize);
-    const unsigned n = bits.Bits(5);
-    h.frame.xMin = bits.SignedBits(n);
-    h.frame.xMax = bits.SignedBits(n);
-    h.frame.yMin = bits.SignedBits(n);
-    h.frame.yMax = bits.SignedBits(n);
-    ByteReader in(bytes);
-    in.Seek(bits.ByteOffset());
-    h.frameRate = in.U16LE();
-    h.frameCount = in.U16LE();
-    if (!in.Ok())
-        throw MovieError("movie header truncated after the frame rectangle");
-    tagsOffset = in.Offset();
-    return h;
+    SwfHeader out;
+    out.version = h.version;
+    out.fileLength = h.declaredLength;
+    out.frame = {h.frame.xMin, h.frame.xMax, h.frame.yMin, h.frame.yMax};
+    out.frameRate = h.frameRateFixed;
+    out.frameCount = h.frameCount;
+    return out;
 }
 
 SwfRect CenteredRect(const SwfRect& ref, int32_t width, int32_t height, bool alignBottom)
@@ -142,32 +69,31 @@ SwfRect CenteredRect(const SwfRect& ref, int32_t width, int32_t height, bool ali
 
 void MovieComposer::ReadMovie(std::span<const uint8_t> bytes, SwfMovie& movie)
 {
-    movie.bytes = Uncompressed(bytes);
+    swf::SwfContainer c = ReadContainer(bytes);
+    movie.bytes = std::move(c.data);
+    movie.header = HeaderOf(c.header);
     movie.tags.clear();
-    size_t offset = 0;
-    movie.header = ParseHeader(movie.bytes, offset);
-    ByteReader in(movie.bytes);
-    in.Seek(offset);
-    while (!in.AtEnd()) {
-        const size_t start = in.Offset();
-        const uint16_t codeAndLength = in.U16LE();
-        uint32_t length = codeAndLength & 0x3F;
-        if (length == 0x3F)
-            length = in.U32LE();
-        if (!in.Ok() || !in.Skip(length))
-            throw MovieError("tag record at byte " + std::to_string(start) + " runs past the end of the movie");
-        const uint16_t code = codeAndLength >> 6;
-        movie.tags.push_back({code, std::span<const uint8_t>(movie.bytes).subspan(start, in.Offset() - start)});
-        if (code == kTagEnd)
-            break;
+    std::vector<swf::SwfTag> tags;
+    swf::SwfTag endTag;
+    const swf::TagWalkEnd end = swf::WalkTags(movie.bytes, c.tagsOffset, movie.bytes.size(), tags, &endTag);
+    if (end == swf::TagWalkEnd::Damaged || end == swf::TagWalkEnd::TooManyTags) {
+        const size_t at = tags.empty() ? c.tagsOffset : tags.back().bodyOffset + tags.back().bodyLength;
+        throw MovieError("tag record at byte " + std::to_string(at) +
+                         (end == swf::TagWalkEnd::Damaged ? " runs past the end of the movie"
+                                                          : " is past the bound on tags"));
     }
+    const std::span<const uint8_t> data(movie.bytes);
+    for (const auto& t : tags)
+        movie.tags.push_back({t.code, t.Record(data)});
+    // The End tag is kept in the list: merging drops it with the ShowFrame
+    // just before it.
+    if (end == swf::TagWalkEnd::EndTag)
+        movie.tags.push_back({kTagEnd, endTag.Record(data)});
 }
 
 SwfHeader MovieComposer::ReadHeader(std::span<const uint8_t> bytes)
 {
-    const auto plain = Uncompressed(bytes);
-    size_t offset = 0;
-    return ParseHeader(plain, offset);
+    return HeaderOf(ReadContainer(bytes).header);
 }
 
 void MovieComposer::WriteRect(std::vector<uint8_t>& out, const SwfRect& rect)

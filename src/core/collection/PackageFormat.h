@@ -37,6 +37,7 @@ inline constexpr size_t kImageHeadSize = 12;         ///< size, kind, number
 inline constexpr uint64_t kMaxPackageFileSize = 512ull * 1024 * 1024;
 
 enum PackageType : int32_t {
+    kTypeUnreadable = -2,  ///< CheckType: the file cannot be opened or read
     kTypeNone = -1,        ///< nothing read yet
     kTypeCharacter = 0,    ///< a dated character
     kTypeFree = 1,         ///< a Free package (ID "00000000" with stored type 0, or an unknown type)

@@ -237,12 +237,24 @@ TEST_F(PackageTest, LengthFieldMustMatchForDatedFreeAndItemPackages)
     EXPECT_NO_THROW(package.ReadBytes(trade));
 }
 
-TEST_F(PackageTest, MissingFileClassifiesAsZeroAndFailsToRead)
+TEST_F(PackageTest, AFileThatCannotBeReadClassifiesAsUnreadable)
 {
-    const std::string path = (root.Path() / "absent.fnk").string();
-    EXPECT_EQ(CFNKPackage::CheckType(path), 0);
-    CFNKPackage package;
-    EXPECT_THROW(package.Read(path), std::runtime_error);
+    std::filesystem::create_directory(root.Path() / "folder.fnk");
+    WriteAll(root.Path() / "empty.fnk", {});
+    const struct {
+        const char* name;
+        int32_t classified;
+    } cases[] = {
+        {"absent.fnk", kTypeUnreadable},
+        {"folder.fnk", kTypeUnreadable},
+        {"empty.fnk", kTypeCharacter}, // readable, too short to hold a type
+    };
+    for (const auto& c : cases) {
+        const std::string path = (root.Path() / c.name).string();
+        EXPECT_EQ(CFNKPackage::CheckType(path), c.classified) << c.name;
+        CFNKPackage package;
+        EXPECT_THROW(package.Read(path), std::runtime_error) << c.name;
+    }
 }
 
 TEST_F(PackageTest, MakeCharacterAndItemSet)

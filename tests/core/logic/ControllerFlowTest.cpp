@@ -3,6 +3,8 @@
 
 #include "LogicFixture.h"
 
+#include "AtomicFile.h"
+
 #include "data/CFNKClientIdCodec.h"
 #include "data/RequestBodies.h"
 #include "logic/CalendarMath.h"
@@ -97,31 +99,77 @@ TEST_F(LogicWorld, TheRegistrationTestReadsTheLeadingDigits)
     EXPECT_TRUE(CFNKController::IsRegistered("00000000000000001F"));
 }
 
-TEST_F(LogicWorld, IdentitiesAnnouncedFromSeveralThreadsAreStoredWhole)
+/// A controller window that notes the thread each message arrives on.
+struct ThreadNotingWindow : CFNKControllerObserver {
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> ids;
+    int refused = 0;
+    void Dispatch(int code, void* data) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        CFNKControllerObserver::Dispatch(code, data);
+    }
+    void OnNewClientId(const std::string& id) override { ids.push_back(id); }
+    void OnClientIdRefused() override { ++refused; }
+};
+
+TEST_F(LogicWorld, IdentitiesAnnouncedFromWorkersReachTheWindowsOnTheirThread)
 {
-    // The scripted windows record on the test's thread only; a window that
-    // hears 10601 on a worker counts it atomically instead.
     CFNKController& controller = CFNKController::Get();
-    controller.RemoveObserver(m_calendarWindow.get());
-    controller.RemoveObserver(m_collectionWindow.get());
-    controller.RemoveObserver(m_iconWindow.get());
-    struct WorkerSafeWindow : CFNKControllerObserver {
-        std::atomic<int> received{0};
-        void OnNewClientId(const std::string&) override { ++received; }
-    } window;
+    ThreadNotingWindow window;
     controller.AddObserver(&window);
 
     const std::vector<std::string> ids = {"1111111111", "2222222222", "3333333333", "4444444444"};
     std::vector<std::thread> workers;
     for (const std::string& id : ids)
-        workers.emplace_back([&controller = CFNKController::Get(), encoded = CFNKClientIdCodec::Encode(id)] {
+        workers.emplace_back([&controller, encoded = CFNKClientIdCodec::Encode(id)] {
             for (int i = 0; i < 20; ++i)
-                controller.OnClientIdReceived(encoded);
+                EXPECT_EQ(controller.OnClientIdReceived(encoded), CFNKClientIdCodec::kOk);
         });
+    // One answer that does not decode, announced from a worker too.
+    workers.emplace_back([&controller] { controller.OnClientIdReceived("not an identity"); });
     for (std::thread& worker : workers)
         worker.join();
+    // Nothing reached the windows on the workers: it waits in the loop.
+    EXPECT_TRUE(window.threads.empty());
+    EXPECT_EQ(StoredId(), "");
+
+    m_loop.RunUntil([&] { return window.ids.size() + window.refused == 81; });
+    EXPECT_EQ(window.ids.size(), 80u);
+    EXPECT_EQ(window.refused, 1);
+    for (std::thread::id thread : window.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    EXPECT_EQ(m_script.Count(kClientIdReceived), 80u);
+    EXPECT_EQ(m_script.Count(kClientIdRefused), 1u);
     EXPECT_NE(std::find(ids.begin(), ids.end(), StoredId()), ids.end()) << StoredId();
-    EXPECT_EQ(window.received.load(), 80);
+}
+
+TEST_F(LogicWorld, AnIdentityArrivingAfterTheTearDownIsDropped)
+{
+    std::thread worker([&controller = CFNKController::Get()] {
+        controller.OnClientIdReceived(CFNKClientIdCodec::Encode("1111111111"));
+    });
+    worker.join();
+    m_world->Destroy();
+    bool ran = false;
+    m_loop.Post([&] { ran = true; });
+    m_loop.RunUntil([&] { return ran; });
+    EXPECT_EQ(m_script.Count(kClientIdReceived), 0u);
+    EXPECT_FALSE(std::filesystem::exists(m_paths.clientFile));
+}
+
+TEST(SubjectThreadDeathTest, NotifyingFromAnotherThreadStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CFNKSubject subject;
+    EXPECT_DEATH(std::thread([&] { subject.Notify(1); }).join(), "Notify called off the thread");
+    EXPECT_DEATH(std::thread([&] { subject.AddObserver(nullptr); }).join(), "AddObserver called off the thread");
+    // Handed to another thread, the subject belongs there.
+    std::thread([&] {
+        subject.BindToCurrentThread();
+        subject.Notify(2);
+    }).join();
+    EXPECT_FALSE(subject.OnOwnerThread());
 }
 
 TEST_F(LogicWorld, ACompletionReportOpensTheDivorovaruZarWithAFreshIdentity)
@@ -212,12 +260,18 @@ TEST_F(DownloadTest, AFirstRunWithoutARecordDownloadsAndRecordsTheDay)
     ASSERT_EQ(m_network->downloadBodies.size(), 1u);
     EXPECT_EQ(m_network->downloadBodies[0].substr(0, 10), "client_id=");
     EXPECT_EQ(DecodeOk(m_network->downloadBodies[0].substr(10)), "0123456789");
-    EXPECT_EQ(m_network->downloadTarget, std::filesystem::path(DownloadFile()));
+    // The transfer fills a file of its own beside dl.fnk, which becomes
+    // dl.fnk only once it is whole.
+    const std::filesystem::path received = m_network->downloadTarget;
+    EXPECT_EQ(received.parent_path(), std::filesystem::path(DownloadFile()).parent_path());
+    EXPECT_TRUE(fnk::IsPartialFileName(received.filename().string())) << received;
     EXPECT_TRUE(m_script.codes.empty());
 
     // The service delivers yesterday's package (in program dates).
-    PlacePackage(Pkg("20020414").Message("good day"));
-    m_network->pending.succeeded(DownloadFile());
+    WriteBytes(received.string(), MakePackage(Pkg("20020414").Message("good day")));
+    m_network->pending.succeeded(received);
+    EXPECT_FALSE(std::filesystem::exists(received));
+    EXPECT_TRUE(std::filesystem::exists(DownloadFile()));
     EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowMessageText, kCharacterStored}));
     EXPECT_EQ(DownloadRecord::ReadDownloadDay(RecordFile()), 20020415);
     EXPECT_EQ(DownloadRecord::ReadPackageDate(RecordFile()), 20020414);

@@ -46,6 +46,19 @@ TEST_F(LogicWorld, OpeningAPackageShowsItsCharacterAndItsMessage)
     EXPECT_EQ(Messanger().Display().MonthKey(), 20020400);
 }
 
+TEST_F(LogicWorld, OpeningAFileThatCannotBeReadSaysSoAndShowsNothing)
+{
+    const std::string path = (m_root.Path() / "gone.fnk").string();
+    try {
+        Messanger().OpenCharacterFile(path);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Messanger().Current(), nullptr);
+    EXPECT_TRUE(m_script.codes.empty());
+}
+
 TEST_F(LogicWorld, AFreeCharacterIsKeptOnAChosenDateInsideThePeriodOnly)
 {
     const std::string free = WritePackage("free.fnk", Pkg("00000000").Clothing({2001}));
@@ -316,7 +329,7 @@ public:
     CFNKCalenderMessanger& M() { return Messanger(); }
     std::string Package(const std::string& name, const PackageOptions& o) { return WritePackage(name, o); }
     void Keep(int date, const std::string& message = {}) { KeepDay(date, message); }
-    FakeImageService& Images() { return m_images; }
+    FakeImageService& Images() { return *m_images; }
 };
 
 TEST_P(ExchangerEdgeTest, Runs)

@@ -1,0 +1,13 @@
+#pragma once
+// UTF-8 text as ActionScript sees it: string positions and lengths count
+// UTF-16 units. Bytes that are not UTF-8 are taken as Latin-1.
+
+#include <string>
+
+namespace fnk::swf {
+
+std::u16string ToUtf16(const std::string& utf8);
+std::string FromUtf16(const std::u16string& u);
+size_t Utf16Length(const std::string& utf8);
+
+} // namespace fnk::swf

@@ -1,0 +1,143 @@
+#pragma once
+// Values and objects of the ActionScript 1/2 machine. Objects live in the
+// machine's heap (Avm1Vm owns them and collects the unreachable ones between
+// frames), so values hold plain pointers to them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fnk::swf {
+
+class Avm1Object;
+class Avm1Vm;
+class SwfTimelineInstance;
+
+struct Avm1Value {
+    enum class Kind : uint8_t { Undefined, Null, Bool, Number, String, Object };
+    Kind kind = Kind::Undefined;
+    bool b = false;
+    double n = 0;
+    std::string s;
+    Avm1Object* o = nullptr;
+
+    Avm1Value() = default;
+    static Avm1Value Null() { Avm1Value v; v.kind = Kind::Null; return v; }
+    Avm1Value(bool x) : kind(Kind::Bool), b(x) {}
+    Avm1Value(double x) : kind(Kind::Number), n(x) {}
+    Avm1Value(int x) : kind(Kind::Number), n(x) {}
+    Avm1Value(std::string x) : kind(Kind::String), s(std::move(x)) {}
+    Avm1Value(const char* x) : kind(Kind::String), s(x) {}
+    Avm1Value(Avm1Object* x) : kind(x ? Kind::Object : Kind::Undefined), o(x) {}
+
+    bool IsUndefined() const { return kind == Kind::Undefined; }
+    bool IsNull() const { return kind == Kind::Null; }
+    bool IsNullish() const { return kind == Kind::Undefined || kind == Kind::Null; }
+    bool IsObject() const { return kind == Kind::Object; }
+    bool IsString() const { return kind == Kind::String; }
+    bool IsNumber() const { return kind == Kind::Number; }
+};
+
+/// ASSetPropFlags bits.
+enum Avm1PropFlags : uint8_t { kDontEnum = 1, kDontDelete = 2, kReadOnly = 4 };
+
+struct Avm1Property {
+    Avm1Value value;
+    Avm1Object* getter = nullptr;  ///< addProperty accessors
+    Avm1Object* setter = nullptr;
+    uint8_t flags = 0;
+    /// Smallest SWF version that sees the property (0 = every version).
+    uint8_t minVersion = 0;
+};
+
+using Avm1Args = std::span<const Avm1Value>;
+using Avm1Native = std::function<Avm1Value(Avm1Vm& vm, Avm1Object* self, Avm1Args args)>;
+
+/// A function defined by DefineFunction or DefineFunction2.
+struct Avm1Script {
+    std::shared_ptr<const std::vector<uint8_t>> data;  ///< holds the code bytes alive
+    size_t offset = 0, length = 0;
+    std::string name;
+    uint8_t version = 0;
+    bool v2 = false;
+    uint8_t registerCount = 0;
+    uint16_t flags = 0;  ///< DefineFunction2 preload/suppress flags
+    std::vector<std::pair<uint8_t, std::string>> params;  ///< register (0 = none), name
+    std::vector<Avm1Object*> scope;                       ///< closure scope chain
+    std::shared_ptr<const std::vector<std::string>> pool; ///< constant pool at definition
+    std::weak_ptr<SwfTimelineInstance> base;               ///< timeline of the definition
+};
+
+struct Avm1Watch {
+    Avm1Object* callback = nullptr;
+    Avm1Value userData;
+};
+
+class Avm1Object {
+public:
+    enum class Kind : uint8_t { Plain, Function, Array, Clip, Boxed, Date };
+
+    Avm1Object(Kind kind, Avm1Object* proto, bool caseSensitive) : kind(kind), proto(proto), m_cs(caseSensitive) {}
+
+    Kind kind;
+    Avm1Object* proto = nullptr;  ///< __proto__
+    bool marked = false;
+
+    // Function
+    Avm1Native native;
+    std::shared_ptr<Avm1Script> script;
+    Avm1Object* nativeConstructor = nullptr;  ///< what `new` calls when it differs from the plain call
+    // Array
+    std::vector<Avm1Value> elements;
+    // Boxed String/Number/Boolean, Date time value
+    Avm1Value primitive;
+    std::string className;  ///< "String", "Number", "Boolean", "Object", ...
+    // Clip
+    std::weak_ptr<SwfTimelineInstance> clip;
+    // watch()
+    std::unordered_map<std::string, Avm1Watch> watches;
+    // Set by `implements` / interfaces
+    std::vector<Avm1Object*> interfaces;
+
+    /// Own property slot, or null.
+    Avm1Property* FindOwn(const std::string& name);
+    const Avm1Property* FindOwn(const std::string& name) const;
+    /// Creates or replaces the value of an own property (keeps its flags).
+    Avm1Property& SetOwn(const std::string& name, Avm1Value v, uint8_t flags = 0);
+    bool DeleteOwn(const std::string& name);
+    /// Own property names in enumeration order (newest first), enumerable only when asked.
+    std::vector<std::string> OwnNames(bool enumerableOnly) const;
+    bool CaseSensitive() const { return m_cs; }
+    size_t PropertyCount() const { return m_index.size(); }
+
+    template <class F>
+    void ForEachValue(F&& f)
+    {
+        for (auto& slot : m_slots)
+            if (slot.alive) {
+                f(slot.prop.value);
+                if (slot.prop.getter)
+                    f(Avm1Value(slot.prop.getter));
+                if (slot.prop.setter)
+                    f(Avm1Value(slot.prop.setter));
+            }
+    }
+
+private:
+    struct Slot {
+        std::string name;
+        Avm1Property prop;
+        bool alive = true;
+    };
+    std::string Key(const std::string& name) const;
+
+    std::vector<Slot> m_slots;
+    std::unordered_map<std::string, uint32_t> m_index;
+    bool m_cs;
+};
+
+} // namespace fnk::swf

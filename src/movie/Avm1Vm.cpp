@@ -1,0 +1,2114 @@
+#include "Avm1Vm.h"
+
+#include "Avm1Text.h"
+#include "ByteReader.h"
+#include "SwfPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace fnk::swf {
+
+namespace {
+
+std::string Lower(std::string s)
+{
+    for (char& ch : s)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix)
+{
+    size_t n = std::strlen(prefix);
+    return s.size() >= n && Lower(s.substr(0, n)) == prefix;
+}
+
+} // namespace
+
+struct Avm1Vm::Frame {
+    std::span<const uint8_t> code;
+    size_t pc = 0;
+    std::vector<Avm1Object*> scope;  ///< bottom (global) to top
+    Avm1Object* locals = nullptr;     ///< where `var` defines
+    Avm1Value thisv;
+    std::vector<Avm1Value> regs;
+    std::shared_ptr<const std::vector<std::string>> pool;
+    std::shared_ptr<SwfTimelineInstance> target;
+    std::shared_ptr<SwfTimelineInstance> base;
+    std::vector<Avm1Value> stack;
+    Avm1Object* superObj = nullptr;
+    Avm1Object* callee = nullptr;
+    Avm1Value returnValue;
+    int withDepth = 0;
+
+    Avm1Value Pop()
+    {
+        if (stack.empty())
+            return {};
+        Avm1Value v = std::move(stack.back());
+        stack.pop_back();
+        return v;
+    }
+    void Push(Avm1Value v)
+    {
+        if (stack.size() >= kAvm1MaxStack)
+            throw Avm1Abort{"stack overflow"};
+        stack.push_back(std::move(v));
+    }
+};
+
+Avm1Vm::Avm1Vm(SwfPlayer& player, uint8_t version, std::shared_ptr<const std::vector<uint8_t>> data)
+    : m_player(player), m_version(version), m_data(std::move(data))
+{
+    InstallGlobals();
+    InstallClip();
+}
+
+Avm1Vm::~Avm1Vm() = default;
+
+std::string Avm1Vm::Key(const std::string& s) const { return m_version >= 7 ? s : Lower(s); }
+
+// ---------------------------------------------------------------- objects
+
+Avm1Object* Avm1Vm::Alloc(Avm1Object::Kind kind, Avm1Object* proto)
+{
+    if (m_heap.size() >= kAvm1MaxObjects)
+        throw Avm1Abort{"too many objects"};
+    m_heap.push_back(std::make_unique<Avm1Object>(kind, proto, m_version >= 7));
+    ++m_sinceCollect;
+    return m_heap.back().get();
+}
+
+Avm1Object* Avm1Vm::NewObject(Avm1Object* proto)
+{
+    Avm1Object* o = Alloc(Avm1Object::Kind::Plain, proto ? proto : m_objectProto);
+    o->className = "Object";
+    return o;
+}
+
+Avm1Object* Avm1Vm::NewArray(std::vector<Avm1Value> items)
+{
+    Avm1Object* o = Alloc(Avm1Object::Kind::Array, m_arrayProto);
+    o->className = "Array";
+    o->elements = std::move(items);
+    return o;
+}
+
+Avm1Object* Avm1Vm::NewFunction(Avm1Native fn, Avm1Object* proto)
+{
+    Avm1Object* o = Alloc(Avm1Object::Kind::Function, m_functionProto);
+    o->className = "Function";
+    o->native = std::move(fn);
+    if (proto)
+        o->SetOwn("prototype", proto, kDontEnum | kDontDelete);
+    return o;
+}
+
+Avm1Object* Avm1Vm::NewBoxed(const Avm1Value& p)
+{
+    Avm1Object* proto = p.kind == Avm1Value::Kind::String   ? m_stringProto
+                        : p.kind == Avm1Value::Kind::Number ? m_numberProto
+                                                            : m_booleanProto;
+    Avm1Object* o = Alloc(Avm1Object::Kind::Boxed, proto);
+    o->className = p.kind == Avm1Value::Kind::String ? "String" : p.kind == Avm1Value::Kind::Number ? "Number" : "Boolean";
+    o->primitive = p;
+    if (p.kind == Avm1Value::Kind::String)
+        o->SetOwn("length", static_cast<double>(Utf16Length(p.s)), kDontEnum | kDontDelete | kReadOnly);
+    return o;
+}
+
+void Avm1Vm::Method(Avm1Object* o, const std::string& name, Avm1Native fn, uint8_t flags)
+{
+    o->SetOwn(name, NewFunction(std::move(fn)), flags);
+}
+
+namespace {
+
+bool IsIndex(const std::string& s, size_t& index)
+{
+    if (s.empty() || s.size() > 9)
+        return false;
+    size_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + size_t(c - '0');
+    }
+    if (s.size() > 1 && s[0] == '0')
+        return false;
+    index = v;
+    return true;
+}
+
+} // namespace
+
+Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
+{
+    if (!o)
+        return {};
+    if (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__")) {
+        // Hidden link, but a property of that name shadows it.
+        if (Avm1Property* p = o->FindOwn(name))
+            return p->value;
+        return o->proto ? Avm1Value(o->proto) : Avm1Value::Null();
+    }
+    Avm1Object* cur = o;
+    for (int hops = 0; cur && hops < 256; ++hops, cur = cur->proto) {
+        if (cur->kind == Avm1Object::Kind::Array) {
+            size_t idx = 0;
+            if (name == "length")
+                return static_cast<double>(cur->elements.size());
+            if (IsIndex(name, idx) && cur == o)
+                return idx < cur->elements.size() ? cur->elements[idx] : Avm1Value();
+        }
+        std::shared_ptr<SwfTimelineInstance> clip;
+        if (cur->kind == Avm1Object::Kind::Clip && cur == o) {
+            clip = cur->clip.lock();
+            Avm1Value out;
+            if (clip && ClipGet(*clip, name, out))
+                return out;
+        }
+        if (Avm1Property* p = cur->FindOwn(name); p && p->minVersion <= m_version) {
+            if (p->getter) {
+                Avm1Object* getter = p->getter;
+                return Call(getter, o, {});
+            }
+            return p->value;
+        }
+        if (clip)
+            if (SwfTimelineInstance* child = m_player.ChildByName(*clip, name))
+                return Avm1Value(ClipObject(*child));
+    }
+    return {};
+}
+
+bool Avm1Vm::HasProperty(Avm1Object* o, const std::string& name)
+{
+    if (o && o->kind == Avm1Object::Kind::Clip)
+        if (auto clip = o->clip.lock()) {
+            Avm1Value out;
+            if (ClipGet(*clip, name, out) || m_player.ChildByName(*clip, name))
+                return true;
+        }
+    for (Avm1Object* cur = o; cur; cur = cur->proto) {
+        size_t idx = 0;
+        if (cur->kind == Avm1Object::Kind::Array && IsIndex(name, idx) && idx < cur->elements.size())
+            return true;
+        if (const Avm1Property* p = cur->FindOwn(name); p && p->minVersion <= m_version)
+            return true;
+    }
+    return false;
+}
+
+void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
+{
+    if (!o)
+        return;
+    Avm1Value v = vIn;
+    if (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__")) {
+        o->proto = v.IsObject() ? v.o : nullptr;
+        return;
+    }
+    // watch() callbacks see and may change the value.
+    if (!o->watches.empty()) {
+        auto it = o->watches.find(Key(name));
+        if (it != o->watches.end()) {
+            Avm1Watch w = it->second;
+            Avm1Value old = Get(o, name);
+            Avm1Value args[] = {Avm1Value(name), old, v, w.userData};
+            o->watches.erase(it);  // a watcher does not trigger itself
+            try {
+                v = Call(w.callback, o, args);
+            } catch (...) {
+                o->watches[Key(name)] = w;
+                throw;
+            }
+            o->watches[Key(name)] = w;
+        }
+    }
+    if (o->kind == Avm1Object::Kind::Array) {
+        size_t idx = 0;
+        if (name == "length") {
+            double n = ToNumber(v);
+            if (n >= 0 && n <= double(kAvm1MaxArrayLength))
+                o->elements.resize(static_cast<size_t>(n));
+            return;
+        }
+        if (IsIndex(name, idx)) {
+            if (idx >= kAvm1MaxArrayLength)
+                throw Avm1Abort{"array too long"};
+            if (idx >= o->elements.size())
+                o->elements.resize(idx + 1);
+            o->elements[idx] = v;
+            return;
+        }
+    }
+    if (o->kind == Avm1Object::Kind::Clip) {
+        if (auto clip = o->clip.lock())
+            if (ClipSet(*clip, name, v))
+                return;
+    }
+    if (Avm1Property* p = o->FindOwn(name)) {
+        if (p->setter) {
+            Avm1Value args[] = {v};
+            Call(p->setter, o, args);
+            return;
+        }
+        if (p->flags & kReadOnly)
+            return;
+        p->value = v;
+        return;
+    }
+    // A setter further up the prototype chain takes the assignment.
+    int hops = 0;
+    for (Avm1Object* cur = o->proto; cur && hops < 256; cur = cur->proto, ++hops) {
+        if (Avm1Property* p = cur->FindOwn(name); p && (p->setter || p->getter)) {
+            if (p->setter) {
+                Avm1Value args[] = {v};
+                Call(p->setter, o, args);
+            }
+            return;
+        }
+    }
+    o->SetOwn(name, v);
+}
+
+bool Avm1Vm::Delete(Avm1Object* o, const std::string& name)
+{
+    if (!o)
+        return false;
+    if (o->kind == Avm1Object::Kind::Array) {
+        size_t idx = 0;
+        if (IsIndex(name, idx) && idx < o->elements.size()) {
+            o->elements[idx] = {};
+            return true;
+        }
+    }
+    return o->DeleteOwn(name);
+}
+
+std::vector<std::string> Avm1Vm::EnumerableNames(Avm1Object* o)
+{
+    // Prototypes first (the farthest first), each newest property first; a
+    // name shows where its nearest definition lies.
+    std::vector<Avm1Object*> chain;
+    for (Avm1Object* cur = o; cur && chain.size() < 256; cur = cur->proto) {
+        if (std::find(chain.begin(), chain.end(), cur) != chain.end())
+            break;
+        chain.push_back(cur);
+    }
+    std::vector<std::string> out;
+    for (size_t level = chain.size(); level-- > 0;) {
+        Avm1Object* cur = chain[level];
+        if (level == 0 && cur->kind == Avm1Object::Kind::Array)
+            for (size_t i = cur->elements.size(); i-- > 0;)
+                out.push_back(std::to_string(i));
+        if (level == 0 && cur->kind == Avm1Object::Kind::Clip)
+            if (auto clip = cur->clip.lock())
+                for (auto it = clip->objects.rbegin(); it != clip->objects.rend(); ++it)
+                    if (it->second.instance && !it->second.name.empty())
+                        out.push_back(it->second.name);
+        for (const std::string& n : cur->OwnNames(false)) {
+            const Avm1Property* p = cur->FindOwn(n);
+            if (!p || (p->flags & kDontEnum) || p->minVersion > m_version)
+                continue;
+            bool shadowed = false;
+            for (size_t nearer = 0; nearer < level && !shadowed; ++nearer)
+                shadowed = chain[nearer]->FindOwn(n) != nullptr;
+            if (!shadowed)
+                out.push_back(n);
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ conversions
+
+std::string Avm1Vm::NumberToString(double d)
+{
+    if (std::isnan(d))
+        return "NaN";
+    if (std::isinf(d))
+        return d > 0 ? "Infinity" : "-Infinity";
+    if (d == 0)
+        return "0";
+    if (std::fabs(d) < 1e15 && d == std::floor(d)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", d);
+        return buf;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    std::string s = buf;
+    size_t e = s.find('e');
+    if (e != std::string::npos) {
+        // 1e-05 → 1e-5, 1e+21 stays with its sign.
+        std::string mant = s.substr(0, e);
+        char sign = s[e + 1];
+        std::string digits = s.substr(e + 2);
+        while (digits.size() > 1 && digits[0] == '0')
+            digits.erase(0, 1);
+        s = mant + "e" + sign + digits;
+    }
+    return s;
+}
+
+double Avm1Vm::StringToNumber(const std::string& s, uint8_t version)
+{
+    size_t i = 0;
+    const size_t n = s.size();
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (i < n && isSpace(s[i]))
+        ++i;
+    if (i == n)
+        return version >= 5 ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+    if (version >= 6 && n - i > 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        double v = 0;
+        size_t j = i + 2;
+        for (; j < n; ++j) {
+            char c = s[j];
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0)
+                return std::numeric_limits<double>::quiet_NaN();
+            v = v * 16 + d;
+        }
+        return v;
+    }
+    // Decimal: sign, digits, fraction, exponent; the rest must be empty.
+    size_t j = i;
+    if (j < n && (s[j] == '+' || s[j] == '-'))
+        ++j;
+    size_t digitsStart = j;
+    while (j < n && std::isdigit(static_cast<unsigned char>(s[j])))
+        ++j;
+    size_t intDigits = j - digitsStart;
+    size_t fracDigits = 0;
+    if (j < n && s[j] == '.') {
+        ++j;
+        size_t f0 = j;
+        while (j < n && std::isdigit(static_cast<unsigned char>(s[j])))
+            ++j;
+        fracDigits = j - f0;
+    }
+    if (intDigits + fracDigits == 0)
+        return version >= 5 ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+    if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < n && (s[k] == '+' || s[k] == '-'))
+            ++k;
+        size_t e0 = k;
+        while (k < n && std::isdigit(static_cast<unsigned char>(s[k])))
+            ++k;
+        if (k > e0)
+            j = k;
+    }
+    double v = std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr);
+    if (j != n) {
+        if (version >= 5)
+            return std::numeric_limits<double>::quiet_NaN();
+    }
+    return v;
+}
+
+Avm1Value Avm1Vm::ToPrimitive(const Avm1Value& v, bool preferString)
+{
+    // One method only: valueOf (toString for dates and when a string is
+    // wanted). What it gives may still be an object; callers take such a
+    // value as no number.
+    if (!v.IsObject())
+        return v;
+    Avm1Object* o = v.o;
+    if (o->kind == Avm1Object::Kind::Clip)
+        return v;
+    const bool dateString = o->kind == Avm1Object::Kind::Date && m_version >= 6;
+    Avm1Value fn = Get(o, preferString || dateString ? "toString" : "valueOf");
+    if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+        return v;
+    return Call(fn, o, {});
+}
+
+double Avm1Vm::ToNumber(const Avm1Value& v)
+{
+    switch (v.kind) {
+    case Avm1Value::Kind::Undefined:
+    case Avm1Value::Kind::Null: return m_version >= 7 ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+    case Avm1Value::Kind::Bool: return v.b ? 1 : 0;
+    case Avm1Value::Kind::Number: return v.n;
+    case Avm1Value::Kind::String: return StringToNumber(v.s, m_version);
+    case Avm1Value::Kind::Object: {
+        if (v.o->kind == Avm1Object::Kind::Clip)
+            return std::numeric_limits<double>::quiet_NaN();
+        // Numbers come from valueOf alone.
+        Avm1Value fn = Get(v.o, "valueOf");
+        if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+            return std::numeric_limits<double>::quiet_NaN();
+        Avm1Value p = Call(fn, v.o, {});
+        if (p.IsObject())
+            return std::numeric_limits<double>::quiet_NaN();
+        if (p.IsUndefined())
+            return std::numeric_limits<double>::quiet_NaN();
+        return ToNumber(p);
+    }
+    }
+    return 0;
+}
+
+std::string Avm1Vm::ToString(const Avm1Value& v)
+{
+    switch (v.kind) {
+    case Avm1Value::Kind::Undefined: return m_version >= 7 ? "undefined" : "";
+    case Avm1Value::Kind::Null: return "null";
+    case Avm1Value::Kind::Bool: return m_version < 5 ? (v.b ? "1" : "0") : (v.b ? "true" : "false");
+    case Avm1Value::Kind::Number: return NumberToString(v.n);
+    case Avm1Value::Kind::String: return v.s;
+    case Avm1Value::Kind::Object: {
+        if (v.o->kind == Avm1Object::Kind::Clip) {
+            if (auto clip = v.o->clip.lock())
+                return TargetPath(*clip, false);
+            return "";
+        }
+        Avm1Value fn = Get(v.o, "toString");
+        if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+            return v.o->kind == Avm1Object::Kind::Function ? "[type Function]" : "[type Object]";
+        // A toString that gives anything but a string gives the type instead.
+        Avm1Value p = Call(fn, v.o, {});
+        if (!p.IsString())
+            return v.o->kind == Avm1Object::Kind::Function ? "[type Function]" : "[type Object]";
+        return p.s;
+    }
+    }
+    return {};
+}
+
+bool Avm1Vm::ToBool(const Avm1Value& v) const
+{
+    switch (v.kind) {
+    case Avm1Value::Kind::Undefined:
+    case Avm1Value::Kind::Null: return false;
+    case Avm1Value::Kind::Bool: return v.b;
+    case Avm1Value::Kind::Number: return v.n != 0 && !std::isnan(v.n);
+    case Avm1Value::Kind::String:
+        if (m_version >= 7)
+            return !v.s.empty();
+        {
+            double d = StringToNumber(v.s, m_version);
+            return d != 0 && !std::isnan(d);
+        }
+    case Avm1Value::Kind::Object: return true;
+    }
+    return false;
+}
+
+int32_t Avm1Vm::ToInt32(const Avm1Value& v)
+{
+    double d = ToNumber(v);
+    if (!std::isfinite(d))
+        return 0;
+    d = std::trunc(d);
+    double m = std::fmod(d, 4294967296.0);
+    if (m < 0)
+        m += 4294967296.0;
+    return static_cast<int32_t>(static_cast<uint32_t>(m));
+}
+
+Avm1Object* Avm1Vm::ToObject(const Avm1Value& v)
+{
+    switch (v.kind) {
+    case Avm1Value::Kind::Object: return v.o;
+    case Avm1Value::Kind::String:
+    case Avm1Value::Kind::Number:
+    case Avm1Value::Kind::Bool: return NewBoxed(v);
+    default: return nullptr;
+    }
+}
+
+std::string Avm1Vm::TypeOf(const Avm1Value& v) const
+{
+    switch (v.kind) {
+    case Avm1Value::Kind::Undefined: return "undefined";
+    case Avm1Value::Kind::Null: return "null";
+    case Avm1Value::Kind::Bool: return "boolean";
+    case Avm1Value::Kind::Number: return "number";
+    case Avm1Value::Kind::String: return "string";
+    case Avm1Value::Kind::Object:
+        if (v.o->kind == Avm1Object::Kind::Function)
+            return "function";
+        if (v.o->kind == Avm1Object::Kind::Clip)
+            return v.o->className == "MovieClip" ? "movieclip" : "object";
+        return "object";
+    }
+    return "undefined";
+}
+
+void Avm1Vm::CheckLength(size_t n) const
+{
+    if (n > kAvm1MaxStringLength)
+        throw Avm1Abort{"string too long"};
+}
+
+void Avm1Vm::Trace(const std::string& line)
+{
+    if (m_trace)
+        m_trace(line);
+}
+
+void Avm1Vm::ThrowError(const std::string& message)
+{
+    Avm1Object* e = NewObject(m_errorProto);
+    e->SetOwn("message", Avm1Value(message));
+    throw Avm1Throw{Avm1Value(e)};
+}
+
+// -------------------------------------------------------------- equality
+
+bool Avm1Vm::Equals2(const Avm1Value& a, const Avm1Value& b)
+{
+    using K = Avm1Value::Kind;
+    if (a.kind == b.kind) {
+        switch (a.kind) {
+        case K::Undefined:
+        case K::Null: return true;
+        case K::Bool: return a.b == b.b;
+        case K::Number: return a.n == b.n || (std::isnan(a.n) && std::isnan(b.n));
+        case K::String: return a.s == b.s;
+        case K::Object:
+            if (a.o->kind == Avm1Object::Kind::Clip && b.o->kind == Avm1Object::Kind::Clip)
+                return a.o == b.o || (!a.o->clip.expired() && a.o->clip.lock() == b.o->clip.lock());
+            return a.o == b.o;
+        }
+    }
+    if (a.IsNullish() && b.IsNullish())
+        return true;
+    if (a.IsNullish() || b.IsNullish()) {
+        if (m_version < 6) {
+            // Older players compare undefined and null with numbers as numbers.
+            const Avm1Value& other = a.IsNullish() ? b : a;
+            if (other.kind == K::Object)
+                return false;
+            return false;
+        }
+        return false;
+    }
+    if (a.kind == K::Number && b.kind == K::String)
+        return a.n == ToNumber(b);
+    if (a.kind == K::String && b.kind == K::Number)
+        return ToNumber(a) == b.n;
+    if (a.kind == K::Bool)
+        return Equals2(Avm1Value(a.b ? 1.0 : 0.0), b);
+    if (b.kind == K::Bool)
+        return Equals2(a, Avm1Value(b.b ? 1.0 : 0.0));
+    if (a.kind == K::Object && b.kind != K::Object) {
+        Avm1Value p = ToPrimitive(a);
+        if (p.IsObject())
+            return false;
+        return Equals2(p, b);
+    }
+    if (b.kind == K::Object && a.kind != K::Object) {
+        Avm1Value p = ToPrimitive(b);
+        if (p.IsObject())
+            return false;
+        return Equals2(a, p);
+    }
+    return false;
+}
+
+Avm1Value Avm1Vm::Less2(const Avm1Value& a0, const Avm1Value& b0)
+{
+    Avm1Value a = ToPrimitive(a0);
+    Avm1Value b = ToPrimitive(b0);
+    if (a.IsString() && b.IsString())
+        return Avm1Value(a.s < b.s);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double x = a.IsObject() ? nan : ToNumber(a);
+    double y = b.IsObject() ? nan : ToNumber(b);
+    if (std::isnan(x) || std::isnan(y))
+        return {};
+    return Avm1Value(x < y);
+}
+
+bool Avm1Vm::InstanceOf(const Avm1Value& v, Avm1Object* ctor)
+{
+    if (!v.IsObject() || !ctor)
+        return false;
+    Avm1Value protoV = Get(ctor, "prototype");
+    if (!protoV.IsObject())
+        return false;
+    int hops = 0;
+    for (Avm1Object* p = v.o->proto; p && hops < 256; p = p->proto, ++hops) {
+        if (p == protoV.o)
+            return true;
+        for (Avm1Object* iface : p->interfaces) {
+            if (iface == ctor)
+                return true;
+            Avm1Value ip = Get(iface, "prototype");
+            if (ip.IsObject() && ip.o == protoV.o)
+                return true;
+        }
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ calls
+
+Avm1Value Avm1Vm::Call(const Avm1Value& fn, Avm1Object* self, Avm1Args args)
+{
+    if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+        return {};
+    if (m_depth >= kAvm1MaxCallDepth)
+        throw Avm1Abort{"256 levels of recursion were exceeded in one action list."};
+    ++m_depth;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{m_depth};
+    Avm1Object* f = fn.o;
+    if (f->script)
+        return CallScript(f, self, args, f);
+    if (f->native)
+        return f->native(*this, self, args);
+    return {};
+}
+
+Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args, Avm1Object* callee)
+{
+    const Avm1Script& s = *fnObj->script;
+    // Functions run with at least the conversions of SWF 5.
+    struct VersionScope {
+        uint8_t& v;
+        uint8_t saved;
+        ~VersionScope() { v = saved; }
+    } versionScope{m_version, m_version};
+    m_version = std::max<uint8_t>(m_version, 5);
+    Frame f;
+    f.code = std::span<const uint8_t>(*s.data).subspan(s.offset, s.length);
+    f.scope = s.scope;
+    f.pool = s.pool;
+    f.base = s.base.lock();
+    f.target = f.base;
+    f.thisv = self ? Avm1Value(self) : Avm1Value();
+    f.callee = callee;
+    Avm1Object* activation = Alloc(Avm1Object::Kind::Plain, nullptr);
+    f.locals = activation;
+    f.scope.push_back(activation);
+    f.regs.assign(s.v2 ? std::max<size_t>(s.registerCount, 1) : 4, Avm1Value());
+
+    // super: the prototype above the one holding the running method.
+    auto makeSuper = [&]() -> Avm1Object* {
+        if (!self)
+            return nullptr;
+        Avm1Object* home = self->proto;
+        Avm1Value homeV = Get(callee, "__home__");
+        if (homeV.IsObject())
+            home = homeV.o;
+        if (!home)
+            return nullptr;
+        Avm1Object* sup = Alloc(Avm1Object::Kind::Plain, home->proto);
+        sup->className = "super";
+        sup->primitive = Avm1Value(self);
+        Avm1Value ctor = Get(home, "__constructor__");
+        sup->nativeConstructor = ctor.IsObject() ? ctor.o : nullptr;
+        return sup;
+    };
+    auto makeArguments = [&]() {
+        Avm1Object* a = NewArray(std::vector<Avm1Value>(args.begin(), args.end()));
+        a->SetOwn("callee", Avm1Value(callee), kDontEnum);
+        a->SetOwn("caller", Avm1Value::Null(), kDontEnum);
+        return a;
+    };
+
+    if (s.v2) {
+        size_t reg = 1;
+        const uint16_t fl = s.flags;
+        auto put = [&](Avm1Value v) {
+            if (reg < f.regs.size())
+                f.regs[reg] = std::move(v);
+            ++reg;
+        };
+        if (fl & 0x0001)
+            put(f.thisv);
+        if (fl & 0x0004)
+            put(Avm1Value(makeArguments()));
+        else if (!(fl & 0x0008))
+            activation->SetOwn("arguments", Avm1Value(makeArguments()));
+        Avm1Object* sup = (fl & 0x0010) || !(fl & 0x0020) ? makeSuper() : nullptr;
+        if (fl & 0x0010)
+            put(Avm1Value(sup));
+        else if (!(fl & 0x0020) && sup)
+            f.superObj = sup;
+        if (fl & 0x0040)
+            put(Avm1Value(ClipObject(m_player.RootInstance())));
+        if (fl & 0x0080) {
+            Avm1Value parent;
+            if (f.base && f.base->Parent())
+                parent = Avm1Value(ClipObject(*f.base->Parent()));
+            put(parent);
+        }
+        if (fl & 0x0100)
+            put(Avm1Value(m_global));
+        if (!(fl & 0x0002))
+            activation->SetOwn("this", f.thisv);
+        for (size_t i = 0; i < s.params.size(); ++i) {
+            Avm1Value v = i < args.size() ? args[i] : Avm1Value();
+            auto [r, name] = s.params[i];
+            if (r != 0 && r < f.regs.size())
+                f.regs[r] = v;
+            else
+                activation->SetOwn(name, v);
+        }
+    } else {
+        activation->SetOwn("arguments", Avm1Value(makeArguments()));
+        activation->SetOwn("this", f.thisv);
+        f.superObj = makeSuper();
+        for (size_t i = 0; i < s.params.size(); ++i)
+            activation->SetOwn(s.params[i].second, i < args.size() ? args[i] : Avm1Value());
+    }
+    return Execute(f);
+}
+
+Avm1Value Avm1Vm::Construct(const Avm1Value& ctor, Avm1Args args)
+{
+    if (!ctor.IsObject() || ctor.o->kind != Avm1Object::Kind::Function)
+        return {};
+    Avm1Object* c = ctor.o;
+    if (c->nativeConstructor && !c->script)
+        return Call(c->nativeConstructor, nullptr, args);
+    Avm1Value protoV = Get(c, "prototype");
+    Avm1Object* obj = NewObject(protoV.IsObject() ? protoV.o : m_objectProto);
+    obj->SetOwn("__constructor__", Avm1Value(c), kDontEnum);
+    if (m_version < 7)
+        obj->SetOwn("constructor", Avm1Value(c), kDontEnum);
+    Avm1Value r = Call(ctor, obj, args);
+    if (c->native && r.IsObject())
+        return r;
+    return Avm1Value(obj);
+}
+
+Avm1Value Avm1Vm::Execute(Frame& f)
+{
+    m_frames.push_back(&f);
+    struct Pop {
+        std::vector<Frame*>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{m_frames};
+    Run(f, f.code.size());
+    return f.returnValue;
+}
+
+// -------------------------------------------------------------- variables
+
+SwfTimelineInstance* Avm1Vm::ClipOf(const Avm1Value& v) const
+{
+    if (!v.IsObject() || v.o->kind != Avm1Object::Kind::Clip)
+        return nullptr;
+    auto c = v.o->clip.lock();
+    return c.get();
+}
+
+bool Avm1Vm::SplitPath(Frame& f, const std::string& path, SwfTimelineInstance*& clip, std::string& var)
+{
+    size_t colon = path.rfind(':');
+    if (colon != std::string::npos) {
+        bool ok = false;
+        SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
+        clip = ResolveTarget(from, path.substr(0, colon), &ok);
+        var = path.substr(colon + 1);
+        return true;
+    }
+    return false;
+}
+
+Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
+{
+    SwfTimelineInstance* clip = nullptr;
+    std::string var;
+    if (SplitPath(f, name, clip, var)) {
+        if (!clip)
+            return {};
+        return Get(ClipObject(*clip), var);
+    }
+    if (name.find('/') != std::string::npos) {
+        bool ok = false;
+        SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
+        SwfTimelineInstance* t = ResolveTarget(from, name, &ok);
+        return t ? Avm1Value(ClipObject(*t)) : Avm1Value();
+    }
+    size_t dot = name.find('.');
+    if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
+        // a.b.c: the first part by scope, the rest as members.
+        Avm1Value cur = GetVariable(f, name.substr(0, dot));
+        size_t i = dot + 1;
+        while (i <= name.size()) {
+            size_t next = name.find('.', i);
+            std::string part = name.substr(i, next == std::string::npos ? std::string::npos : next - i);
+            if (!cur.IsObject())
+                return {};
+            cur = GetMember(cur, part);
+            if (next == std::string::npos)
+                break;
+            i = next + 1;
+        }
+        return cur;
+    }
+    const std::string lower = Lower(name);
+    if (lower == "this" && (m_version < 7 || name == "this")) {
+        if (!f.callee)
+            return f.target ? Avm1Value(ClipObject(*f.target)) : Avm1Value();
+        // Functions see `this` through their activation (DefineFunction2 may suppress it).
+        for (size_t i = f.scope.size(); i-- > 0;)
+            if (f.scope[i] && f.scope[i]->className.empty())
+                if (Avm1Property* p = f.scope[i]->FindOwn("this"))
+                    return p->value;
+        return {};
+    }
+    if (lower == "_global" && m_version >= 6 && (m_version < 7 || name == "_global"))
+        return Avm1Value(m_global);
+    if (lower == "_root" && (m_version < 7 || name == "_root"))
+        return Avm1Value(ClipObject(m_player.RootInstance()));
+    if (lower == "super" && (m_version < 7 || name == "super"))
+        if (f.superObj)
+            return Avm1Value(f.superObj);
+    if (lower.rfind("_level", 0) == 0 && (m_version < 7 || name.rfind("_level", 0) == 0)) {
+        if (lower == "_level0")
+            return Avm1Value(ClipObject(m_player.RootInstance()));
+        return {};
+    }
+    for (size_t i = f.scope.size(); i-- > 0;) {
+        Avm1Object* s = f.scope[i];
+        if (!s)
+            continue;
+        if (s->kind == Avm1Object::Kind::Clip && s->clip.expired())
+            continue;
+        if (HasProperty(s, name))
+            return Get(s, name);
+        if (s->kind == Avm1Object::Kind::Clip) {
+            Avm1Value out;
+            if (auto c = s->clip.lock(); c && ClipGet(*c, name, out))
+                return out;
+        }
+    }
+    return {};
+}
+
+void Avm1Vm::SetVariable(Frame& f, const std::string& name, const Avm1Value& v)
+{
+    SwfTimelineInstance* clip = nullptr;
+    std::string var;
+    if (SplitPath(f, name, clip, var)) {
+        if (clip)
+            Set(ClipObject(*clip), var, v);
+        return;
+    }
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
+        Avm1Value owner = GetVariable(f, name.substr(0, dot));
+        if (owner.IsObject())
+            Set(owner.o, name.substr(dot + 1), v);
+        return;
+    }
+    // Assign where the name is found, else on the innermost local scope.
+    for (size_t i = f.scope.size(); i-- > 1;) {
+        Avm1Object* s = f.scope[i];
+        if (!s)
+            continue;
+        if (s->kind == Avm1Object::Kind::Clip && s->clip.expired())
+            continue;
+        bool has = HasProperty(s, name);
+        if (!has && s->kind == Avm1Object::Kind::Clip) {
+            Avm1Value out;
+            if (auto c = s->clip.lock(); c && ClipGet(*c, name, out))
+                has = true;
+        }
+        if (has) {
+            Set(s, name, v);
+            return;
+        }
+    }
+    Avm1Object* dest = f.locals;
+    if (f.target && !f.callee)
+        dest = ClipObject(*f.target);
+    if (dest)
+        Set(dest, name, v);
+}
+
+Avm1Value Avm1Vm::GetMember(const Avm1Value& obj, const std::string& name)
+{
+    switch (obj.kind) {
+    case Avm1Value::Kind::Object: return Get(obj.o, name);
+    case Avm1Value::Kind::String:
+        if (name == "length")
+            return static_cast<double>(Utf16Length(obj.s));
+        return Get(m_stringProto, name);
+    case Avm1Value::Kind::Number: return Get(m_numberProto, name);
+    case Avm1Value::Kind::Bool: return Get(m_booleanProto, name);
+    default: return {};
+    }
+}
+
+void Avm1Vm::SetMember(const Avm1Value& obj, const std::string& name, const Avm1Value& v)
+{
+    if (obj.IsObject())
+        Set(obj.o, name, v);
+}
+
+Avm1Value Avm1Vm::CallMethod(Frame& f, const Avm1Value& obj, const std::string& name, Avm1Args args)
+{
+    (void)f;
+    if (name.empty()) {
+        // The value itself is called; on a super object it is the parent constructor.
+        if (obj.IsObject() && obj.o->className == "super") {
+            Avm1Object* self = obj.o->primitive.IsObject() ? obj.o->primitive.o : nullptr;
+            if (obj.o->nativeConstructor)
+                return Call(Avm1Value(obj.o->nativeConstructor), self, args);
+            return {};
+        }
+        return Call(obj, nullptr, args);
+    }
+    Avm1Object* self = nullptr;
+    Avm1Value fn;
+    if (obj.IsObject()) {
+        self = obj.o;
+        Avm1Object* lookup = obj.o;
+        if (obj.o->className == "super") {
+            self = obj.o->primitive.IsObject() ? obj.o->primitive.o : nullptr;
+        }
+        fn = Get(lookup, name);
+        if (fn.IsObject() && fn.o->script && lookup) {
+            // Remember where the method was found for `super` inside it.
+            Avm1Object* holder = lookup;
+            int hops = 0;
+            while (holder && hops++ < 256 && !holder->FindOwn(name))
+                holder = holder->proto;
+            if (holder && holder != self)
+                fn.o->SetOwn("__home__", Avm1Value(holder), kDontEnum);
+            else if (Avm1Property* p = fn.o->FindOwn("__home__"))
+                (void)p, fn.o->DeleteOwn("__home__");
+        }
+    } else if (obj.kind == Avm1Value::Kind::String || obj.kind == Avm1Value::Kind::Number ||
+               obj.kind == Avm1Value::Kind::Bool) {
+        self = ToObject(obj);
+        fn = Get(self, name);
+    } else {
+        return {};
+    }
+    if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+        return {};
+    return Call(fn, self, args);
+}
+
+// ------------------------------------------------------------- execution
+
+void Avm1Vm::BeginFrame()
+{
+    m_budget = kAvm1MaxInstructionsPerFrame;
+    ++m_frameClock;
+}
+
+bool Avm1Vm::RunBlock(SwfTimelineInstance& clip, std::span<const uint8_t> code)
+{
+    Frame f;
+    f.code = code;
+    f.target = clip.shared_from_this();
+    f.base = f.target;
+    Avm1Object* clipObj = ClipObject(clip);
+    f.scope = {m_global, clipObj};
+    f.locals = clipObj;
+    f.thisv = Avm1Value(clipObj);
+    f.regs.assign(4, Avm1Value());
+    try {
+        Execute(f);
+    } catch (const Avm1Abort& a) {
+        m_lastAbort = a.reason;
+        m_depth = 0;
+        return false;
+    } catch (const Avm1Throw&) {
+        // An uncaught throw ends the action list.
+        m_depth = 0;
+    }
+    return true;
+}
+
+void Avm1Vm::CallClipEvent(SwfTimelineInstance& clip, const std::string& name, Avm1Args args)
+{
+    Avm1Object* o = ClipObject(clip);
+    try {
+        Avm1Value fn = Get(o, name);
+        if (fn.IsObject() && fn.o->kind == Avm1Object::Kind::Function)
+            Call(fn, o, args);
+    } catch (const Avm1Abort& a) {
+        m_lastAbort = a.reason;
+        m_depth = 0;
+    } catch (const Avm1Throw&) {
+        m_depth = 0;
+    }
+}
+
+void Avm1Vm::GotoAction(Frame& f, const Avm1Value& v, bool play, int bias)
+{
+    SwfTimelineInstance* dest = f.target.get();
+    if (!dest)
+        return;
+    int frame = -1;
+    if (v.IsString()) {
+        std::string s = v.s;
+        size_t colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            dest = ResolveTarget(dest, s.substr(0, colon));
+            s = s.substr(colon + 1);
+        }
+        if (!dest || !dest->TimelineDef())
+            return;
+        bool digits = !s.empty() && s.size() < 9 &&
+                      std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        if (digits)
+            frame = std::stoi(s) - 1;
+        else {
+            frame = m_player.LabelFrame(*dest, s);
+            if (frame < 0)
+                return;
+        }
+    } else {
+        double n = ToNumber(v);
+        if (!std::isfinite(n) || n < -1e6 || n > 1e6)
+            return;
+        frame = static_cast<int>(n) - 1;
+    }
+    frame += bias;
+    if (frame < 0)
+        frame = 0;
+    m_player.ScriptGoto(*dest, frame, play);
+}
+
+Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
+{
+    const size_t start = f.pc;
+    const uint8_t* code = f.code.data();
+    const size_t size = f.code.size();
+    while (f.pc < end && f.pc >= start) {
+        if (m_budget == 0)
+            throw Avm1Abort{"instruction limit reached"};
+        --m_budget;
+        ++m_instructionsTotal;
+        const size_t at = f.pc;
+        const uint8_t op = code[at];
+        size_t len = 0;
+        size_t next = at + 1;
+        if (op == 0)
+            return Flow::Return;
+        if (op >= 0x80) {
+            if (at + 3 > size)
+                return Flow::Return;
+            len = size_t(code[at + 1]) | size_t(code[at + 2]) << 8;
+            next = at + 3 + len;
+            if (next > size)
+                return Flow::Return;
+        }
+        ByteReader a(code + (op >= 0x80 ? at + 3 : at + 1), len);
+        f.pc = next;
+        auto num = [&](const Avm1Value& v) { return ToNumber(v); };
+        auto boolResult = [](bool b) { return Avm1Value(b); };
+        switch (op) {
+        case 0x04:  // NextFrame
+            if (f.target)
+                m_player.ScriptGoto(*f.target, f.target->frame + 1, false);
+            break;
+        case 0x05:  // PreviousFrame
+            if (f.target && f.target->frame > 0)
+                m_player.ScriptGoto(*f.target, f.target->frame - 1, false);
+            break;
+        case 0x06:
+            if (f.target)
+                f.target->playing = true;
+            break;
+        case 0x07:
+            if (f.target)
+                f.target->playing = false;
+            break;
+        case 0x08:  // ToggleQuality
+        case 0x09:  // StopSounds
+            break;
+        case 0x0A: {  // Add (SWF 4): the first operand converts first
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            double x = num(xv);
+            double b = num(bv);
+            f.Push(x + b);
+            break;
+        }
+        case 0x0B: {
+            double b = num(f.Pop()), x = num(f.Pop());
+            f.Push(x - b);
+            break;
+        }
+        case 0x0C: {
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            double x = num(xv);
+            double b = num(bv);
+            f.Push(x * b);
+            break;
+        }
+        case 0x0D: {  // Divide
+            double b = num(f.Pop()), x = num(f.Pop());
+            if (b == 0 && m_version < 5)
+                f.Push(Avm1Value("#ERROR#"));
+            else
+                f.Push(x / b);
+            break;
+        }
+        case 0x0E: {  // Equals (numeric)
+            double b = num(f.Pop());
+            double x = num(f.Pop());
+            f.Push(boolResult(x == b));
+            break;
+        }
+        case 0x0F: {  // Less (numeric)
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            double x = num(xv);
+            double b = num(bv);
+            f.Push(boolResult(x < b));
+            break;
+        }
+        case 0x10: {  // And
+            Avm1Value b = f.Pop(), x = f.Pop();
+            f.Push(boolResult(ToBool(x) && ToBool(b)));
+            break;
+        }
+        case 0x11: {
+            Avm1Value b = f.Pop(), x = f.Pop();
+            f.Push(boolResult(ToBool(x) || ToBool(b)));
+            break;
+        }
+        case 0x12:
+            f.Push(boolResult(!ToBool(f.Pop())));
+            break;
+        case 0x13: {  // StringEquals
+            Avm1Value b = f.Pop(), x = f.Pop();
+            f.Push(boolResult(ToString(x) == ToString(b)));
+            break;
+        }
+        case 0x14:  // StringLength
+            f.Push(static_cast<double>(ToString(f.Pop()).size()));
+            break;
+        case 0x31:  // MBStringLength
+            f.Push(static_cast<double>(Utf16Length(ToString(f.Pop()))));
+            break;
+        case 0x15:
+        case 0x35: {  // StringExtract / MBStringExtract
+            double count = num(f.Pop()), index = num(f.Pop());
+            std::string s = ToString(f.Pop());
+            if (op == 0x15) {
+                long long i = std::isfinite(index) ? static_cast<long long>(index) - 1 : 0;
+                long long c = std::isfinite(count) ? static_cast<long long>(count) : 0;
+                if (i < 0)
+                    i = 0;
+                if (c < 0 || i + c > static_cast<long long>(s.size()))
+                    c = static_cast<long long>(s.size()) - std::min<long long>(i, s.size());
+                f.Push(i >= static_cast<long long>(s.size()) ? std::string() : s.substr(size_t(i), size_t(c)));
+            } else {
+                std::u16string u = ToUtf16(s);
+                long long i = std::isfinite(index) ? static_cast<long long>(index) - 1 : 0;
+                long long c = std::isfinite(count) ? static_cast<long long>(count) : 0;
+                if (i < 0)
+                    i = 0;
+                if (c < 0 || i + c > static_cast<long long>(u.size()))
+                    c = static_cast<long long>(u.size()) - std::min<long long>(i, u.size());
+                f.Push(i >= static_cast<long long>(u.size()) ? std::string() : FromUtf16(u.substr(size_t(i), size_t(c))));
+            }
+            break;
+        }
+        case 0x17:
+            f.Pop();
+            break;
+        case 0x18: {  // ToInteger
+            double d = num(f.Pop());
+            f.Push(std::isnan(d) ? (m_version >= 7 ? d : 0.0) : std::trunc(d));
+            break;
+        }
+        case 0x1C: {  // GetVariable
+            std::string name = ToString(f.Pop());
+            f.Push(GetVariable(f, name));
+            break;
+        }
+        case 0x1D: {  // SetVariable
+            Avm1Value v = f.Pop();
+            std::string name = ToString(f.Pop());
+            SetVariable(f, name, v);
+            break;
+        }
+        case 0x20: {  // SetTarget2
+            Avm1Value t = f.Pop();
+            SwfTimelineInstance* c = ClipOf(t);
+            if (!c) {
+                std::string path = ToString(t);
+                c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
+            }
+            // A target that cannot be found leaves the movie's root as the target.
+            if (!c)
+                c = &m_player.RootInstance();
+            f.target = c->shared_from_this();
+            if (f.scope.size() >= 2 && !f.callee)
+                f.scope[1] = f.target ? ClipObject(*f.target) : nullptr;
+            break;
+        }
+        case 0x8B: {  // SetTarget
+            std::string path = a.CString();
+            SwfTimelineInstance* c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
+            // A target that cannot be found leaves the movie's root as the target.
+            if (!c)
+                c = &m_player.RootInstance();
+            f.target = c->shared_from_this();
+            if (f.scope.size() >= 2 && !f.callee)
+                f.scope[1] = f.target ? ClipObject(*f.target) : nullptr;
+            break;
+        }
+        case 0x21: {  // StringAdd
+            std::string b = ToString(f.Pop()), x = ToString(f.Pop());
+            CheckLength(x.size() + b.size());
+            f.Push(x + b);
+            break;
+        }
+        case 0x22: {  // GetProperty
+            int index = static_cast<int>(num(f.Pop()));
+            Avm1Value t = f.Pop();
+            SwfTimelineInstance* c = ClipOf(t);
+            if (!c) {
+                std::string path = ToString(t);
+                c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
+            }
+            f.Push(c ? GetPropertyIndex(*c, index) : Avm1Value());
+            break;
+        }
+        case 0x23: {  // SetProperty
+            Avm1Value v = f.Pop();
+            int index = static_cast<int>(num(f.Pop()));
+            Avm1Value t = f.Pop();
+            SwfTimelineInstance* c = ClipOf(t);
+            if (!c) {
+                std::string path = ToString(t);
+                c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
+            }
+            if (c)
+                SetPropertyIndex(*c, index, v);
+            break;
+        }
+        case 0x24: {  // CloneSprite
+            double depth = num(f.Pop());
+            Avm1Value tv = f.Pop(), sv = f.Pop();
+            SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
+            SwfTimelineInstance* src = ClipOf(sv) ? ClipOf(sv) : ResolveTarget(from, ToString(sv));
+            if (src && std::isfinite(depth))
+                m_player.DuplicateClip(*src, ToString(tv), static_cast<int>(depth) + 16384, nullptr);
+            break;
+        }
+        case 0x25: {  // RemoveSprite
+            Avm1Value tv = f.Pop();
+            SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
+            SwfTimelineInstance* c = ClipOf(tv) ? ClipOf(tv) : ResolveTarget(from, ToString(tv));
+            if (c)
+                m_player.RemoveClip(*c);
+            break;
+        }
+        case 0x26: {  // Trace
+            Avm1Value v = f.Pop();
+            Trace(v.IsUndefined() ? std::string("undefined") : ToString(v));
+            break;
+        }
+        case 0x27: {  // StartDrag
+            f.Pop();
+            f.Pop();
+            if (ToBool(f.Pop())) {
+                f.Pop(); f.Pop(); f.Pop(); f.Pop();
+            }
+            break;
+        }
+        case 0x28:  // EndDrag
+            break;
+        case 0x29: {  // StringLess
+            std::string b = ToString(f.Pop()), x = ToString(f.Pop());
+            f.Push(boolResult(x < b));
+            break;
+        }
+        case 0x68: {  // StringGreater
+            std::string b = ToString(f.Pop()), x = ToString(f.Pop());
+            f.Push(boolResult(x > b));
+            break;
+        }
+        case 0x2A:  // Throw
+            throw Avm1Throw{f.Pop()};
+        case 0x2B: {  // CastOp
+            Avm1Value obj = f.Pop();
+            Avm1Value ctor = f.Pop();
+            f.Push(ctor.IsObject() && InstanceOf(obj, ctor.o) ? obj : Avm1Value::Null());
+            break;
+        }
+        case 0x2C: {  // ImplementsOp
+            Avm1Value ctor = f.Pop();
+            double n = num(f.Pop());
+            std::vector<Avm1Object*> ifaces;
+            for (int i = 0; i < n && i < 256; ++i) {
+                Avm1Value v = f.Pop();
+                if (v.IsObject())
+                    ifaces.push_back(v.o);
+            }
+            if (ctor.IsObject()) {
+                Avm1Value p = Get(ctor.o, "prototype");
+                if (p.IsObject())
+                    p.o->interfaces = ifaces;
+            }
+            break;
+        }
+        case 0x30: {  // RandomNumber
+            double max = num(f.Pop());
+            f.Push(max >= 1 ? static_cast<double>(m_player.Random() % static_cast<uint64_t>(std::min(max, 4e9))) : 0.0);
+            break;
+        }
+        case 0x32:
+        case 0x36: {  // CharToAscii
+            std::string s = ToString(f.Pop());
+            std::u16string u = op == 0x36 ? ToUtf16(s) : std::u16string();
+            if (op == 0x32)
+                f.Push(s.empty() ? 0.0 : static_cast<double>(static_cast<unsigned char>(s[0])));
+            else
+                f.Push(u.empty() ? 0.0 : static_cast<double>(u[0]));
+            break;
+        }
+        case 0x33:
+        case 0x37: {  // AsciiToChar
+            int c = ToInt32(f.Pop());
+            if (op == 0x33 && m_version < 6)
+                f.Push(std::string(1, static_cast<char>(c & 0xFF)));
+            else
+                f.Push(FromUtf16(std::u16string(1, static_cast<char16_t>(c & 0xFFFF))));
+            break;
+        }
+        case 0x34:  // GetTime
+            f.Push(m_player.ElapsedMs());
+            break;
+        case 0x3A: {  // Delete
+            std::string name = ToString(f.Pop());
+            Avm1Value obj = f.Pop();
+            f.Push(obj.IsObject() ? Delete(obj.o, name) : false);
+            break;
+        }
+        case 0x3B: {  // Delete2
+            std::string name = ToString(f.Pop());
+            bool done = false;
+            for (size_t i = f.scope.size(); i-- > 0 && !done;) {
+                if (f.scope[i] && HasProperty(f.scope[i], name)) {
+                    f.Push(Delete(f.scope[i], name));
+                    done = true;
+                }
+            }
+            if (!done)
+                f.Push(false);
+            break;
+        }
+        case 0x3C: {  // DefineLocal
+            Avm1Value v = f.Pop();
+            std::string name = ToString(f.Pop());
+            Avm1Object* dest = f.callee ? f.locals : (f.target ? ClipObject(*f.target) : f.locals);
+            if (dest)
+                Set(dest, name, v);
+            break;
+        }
+        case 0x41: {  // DefineLocal2
+            std::string name = ToString(f.Pop());
+            Avm1Object* dest = f.callee ? f.locals : (f.target ? ClipObject(*f.target) : f.locals);
+            if (dest && !dest->FindOwn(name))
+                dest->SetOwn(name, Avm1Value());
+            break;
+        }
+        case 0x3D: {  // CallFunction
+            std::string name = ToString(f.Pop());
+            double n = num(f.Pop());
+            std::vector<Avm1Value> args;
+            for (int i = 0; i < n && i < 65536; ++i)
+                args.push_back(f.Pop());
+            Avm1Value fn = GetVariable(f, name);
+            // A plain call runs with the calling timeline as `this`.
+            Avm1Object* self = f.base ? ClipObject(*f.base) : nullptr;
+            if (name == "super" || (m_version < 7 && Lower(name) == "super")) {
+                f.Push(CallMethod(f, fn, "", args));
+                break;
+            }
+            f.Push(Call(fn, self, args));
+            break;
+        }
+        case 0x3E:  // Return
+            f.returnValue = f.Pop();
+            return Flow::Return;
+        case 0x3F: {  // Modulo
+            double b = num(f.Pop()), x = num(f.Pop());
+            f.Push(std::fmod(x, b));
+            break;
+        }
+        case 0x40: {  // NewObject
+            std::string name = ToString(f.Pop());
+            double n = num(f.Pop());
+            std::vector<Avm1Value> args;
+            for (int i = 0; i < n && i < 65536; ++i)
+                args.push_back(f.Pop());
+            Avm1Value ctor = GetVariable(f, name);
+            f.Push(Construct(ctor, args));
+            break;
+        }
+        case 0x42: {  // InitArray
+            double n = num(f.Pop());
+            std::vector<Avm1Value> items;
+            if (!(n >= 0) || n > double(kAvm1MaxStack)) {
+                f.Push(Avm1Value());
+                break;
+            }
+            for (int i = 0; i < n; ++i)
+                items.push_back(f.Pop());
+            f.Push(Avm1Value(NewArray(std::move(items))));
+            break;
+        }
+        case 0x43: {  // InitObject
+            double n = num(f.Pop());
+            if (!(n >= 0) || n > double(kAvm1MaxStack)) {
+                f.Push(Avm1Value());
+                break;
+            }
+            Avm1Object* o = NewObject();
+            // Properties are made in the order they come off the stack.
+            for (int i = 0; i < n; ++i) {
+                Avm1Value v = f.Pop();
+                std::string name = ToString(f.Pop());
+                Set(o, name, v);
+            }
+            f.Push(Avm1Value(o));
+            break;
+        }
+        case 0x44:  // TypeOf
+            f.Push(TypeOf(f.Pop()));
+            break;
+        case 0x45: {  // TargetPath
+            Avm1Value v = f.Pop();
+            SwfTimelineInstance* c = ClipOf(v);
+            f.Push(c ? Avm1Value(TargetPath(*c, true)) : Avm1Value());
+            break;
+        }
+        case 0x46:    // Enumerate
+        case 0x55: {  // Enumerate2
+            Avm1Value v = f.Pop();
+            Avm1Value obj = op == 0x46 ? GetVariable(f, ToString(v)) : v;
+            f.Push(Avm1Value());
+            // Pushed so that the first name to visit lies on top.
+            if (obj.IsObject()) {
+                std::vector<std::string> names = EnumerableNames(obj.o);
+                for (auto it = names.rbegin(); it != names.rend(); ++it)
+                    f.Push(Avm1Value(*it));
+            }
+            break;
+        }
+        case 0x47: {  // Add2
+            // The second operand converts first.
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            Avm1Value b = ToPrimitive(bv);
+            Avm1Value x = ToPrimitive(xv);
+            if (x.IsString() || b.IsString()) {
+                std::string sx = ToString(x);
+                std::string sb = ToString(b);
+                CheckLength(sx.size() + sb.size());
+                f.Push(sx + sb);
+            } else {
+                const double nan = std::numeric_limits<double>::quiet_NaN();
+                f.Push((x.IsObject() ? nan : ToNumber(x)) + (b.IsObject() ? nan : ToNumber(b)));
+            }
+            break;
+        }
+        case 0x48: {  // Less2
+            Avm1Value b = f.Pop(), x = f.Pop();
+            f.Push(Less2(x, b));
+            break;
+        }
+        case 0x67: {  // Greater
+            Avm1Value b = f.Pop(), x = f.Pop();
+            f.Push(Less2(b, x));
+            break;
+        }
+        case 0x49: {  // Equals2
+            Avm1Value b = f.Pop(), x = f.Pop();
+            f.Push(Equals2(x, b));
+            break;
+        }
+        case 0x66: {  // StrictEquals
+            Avm1Value b = f.Pop(), x = f.Pop();
+            bool eq = x.kind == b.kind && (x.kind == Avm1Value::Kind::Object ? Equals2(x, b) : Equals2(x, b));
+            f.Push(eq);
+            break;
+        }
+        case 0x4A:
+            f.Push(num(f.Pop()));
+            break;
+        case 0x4B:
+            f.Push(ToString(f.Pop()));
+            break;
+        case 0x4C: {
+            Avm1Value v = f.stack.empty() ? Avm1Value() : f.stack.back();
+            f.Push(v);
+            break;
+        }
+        case 0x4D: {
+            Avm1Value b = f.Pop(), x = f.Pop();
+            f.Push(b);
+            f.Push(x);
+            break;
+        }
+        case 0x4E: {  // GetMember
+            Avm1Value name = f.Pop();
+            Avm1Value obj = f.Pop();
+            f.Push(GetMember(obj, ToString(name)));
+            break;
+        }
+        case 0x4F: {  // SetMember
+            Avm1Value v = f.Pop();
+            std::string name = ToString(f.Pop());
+            Avm1Value obj = f.Pop();
+            SetMember(obj, name, v);
+            break;
+        }
+        case 0x50:
+            f.Push(num(f.Pop()) + 1);
+            break;
+        case 0x51:
+            f.Push(num(f.Pop()) - 1);
+            break;
+        case 0x52: {  // CallMethod
+            Avm1Value nameV = f.Pop();
+            Avm1Value obj = f.Pop();
+            double n = num(f.Pop());
+            std::vector<Avm1Value> args;
+            for (int i = 0; i < n && i < 65536; ++i)
+                args.push_back(f.Pop());
+            std::string name = nameV.IsUndefined() ? std::string() : ToString(nameV);
+            f.Push(CallMethod(f, obj, name, args));
+            break;
+        }
+        case 0x53: {  // NewMethod
+            Avm1Value nameV = f.Pop();
+            Avm1Value obj = f.Pop();
+            double n = num(f.Pop());
+            std::vector<Avm1Value> args;
+            for (int i = 0; i < n && i < 65536; ++i)
+                args.push_back(f.Pop());
+            std::string name = nameV.IsUndefined() ? std::string() : ToString(nameV);
+            Avm1Value ctor = name.empty() ? obj : GetMember(obj, name);
+            f.Push(Construct(ctor, args));
+            break;
+        }
+        case 0x54: {  // InstanceOf
+            Avm1Value ctor = f.Pop();
+            Avm1Value obj = f.Pop();
+            f.Push(ctor.IsObject() && InstanceOf(obj, ctor.o));
+            break;
+        }
+        case 0x60:
+        case 0x61:
+        case 0x62:
+        case 0x63:
+        case 0x64:
+        case 0x65: {
+            Avm1Value bv = f.Pop(), xv = f.Pop();
+            int32_t b = ToInt32(bv), x = ToInt32(xv);
+            double r = 0;
+            switch (op) {
+            case 0x60: r = x & b; break;
+            case 0x61: r = x | b; break;
+            case 0x62: r = x ^ b; break;
+            case 0x63: r = static_cast<int32_t>(static_cast<uint32_t>(x) << (b & 31)); break;
+            case 0x64: r = x >> (b & 31); break;
+            default: r = static_cast<double>(static_cast<uint32_t>(x) >> (b & 31)); break;
+            }
+            f.Push(r);
+            break;
+        }
+        case 0x69: {  // Extends
+            Avm1Value super = f.Pop();
+            Avm1Value sub = f.Pop();
+            if (sub.IsObject() && super.IsObject()) {
+                Avm1Value sp = Get(super.o, "prototype");
+                Avm1Object* p = NewObject(sp.IsObject() ? sp.o : nullptr);
+                p->SetOwn("__constructor__", super, kDontEnum);
+                Set(sub.o, "prototype", Avm1Value(p));
+            }
+            break;
+        }
+        case 0x81: {  // GotoFrame
+            uint16_t fr = a.U16LE();
+            if (f.target && a.Ok())
+                m_player.ScriptGoto(*f.target, fr, false);
+            break;
+        }
+        case 0x83: {  // GetURL
+            std::string url = a.CString();
+            std::string tgt = a.CString();
+            m_player.ScriptGetUrl(url, tgt);
+            break;
+        }
+        case 0x87: {  // StoreRegister
+            uint8_t r = a.U8();
+            if (r < f.regs.size())
+                f.regs[r] = f.stack.empty() ? Avm1Value() : f.stack.back();
+            break;
+        }
+        case 0x88: {  // ConstantPool
+            auto pool = std::make_shared<std::vector<std::string>>();
+            uint16_t n = a.U16LE();
+            for (uint16_t i = 0; i < n && a.Ok(); ++i) {
+                std::string s = a.CString();
+                if (a.Ok())
+                    pool->push_back(std::move(s));
+            }
+            f.pool = std::move(pool);
+            break;
+        }
+        case 0x8A:  // WaitForFrame: every frame is loaded
+        case 0x8D:
+            if (op == 0x8D)
+                f.Pop();
+            break;
+        case 0x8C: {  // GotoLabel
+            std::string label = a.CString();
+            if (f.target && a.Ok()) {
+                int fr = m_player.LabelFrame(*f.target, label);
+                if (fr >= 0)
+                    m_player.ScriptGoto(*f.target, fr, false);
+            }
+            break;
+        }
+        case 0x9F: {  // GotoFrame2
+            uint8_t flags = a.U8();
+            int bias = (flags & 0x02) ? a.U16LE() : 0;
+            GotoAction(f, f.Pop(), flags & 0x01, bias);
+            break;
+        }
+        case 0x9E: {  // Call: runs a frame's actions now
+            Avm1Value v = f.Pop();
+            if (f.target)
+                m_player.CallFrame(*f.target, ToString(v), *this);
+            break;
+        }
+        case 0x9A: {  // GetURL2
+            uint8_t flags = a.U8();
+            std::string tgt = ToString(f.Pop());
+            std::string url = ToString(f.Pop());
+            if (!(flags & 0x03))
+                m_player.ScriptGetUrl(url, tgt);
+            break;
+        }
+        case 0x96: {  // Push
+            while (a.Ok() && !a.AtEnd()) {
+                uint8_t type = a.U8();
+                Avm1Value v;
+                switch (type) {
+                case 0: v = Avm1Value(a.CString()); break;
+                case 1: {
+                    uint32_t bits = a.U32LE();
+                    float fl;
+                    std::memcpy(&fl, &bits, sizeof fl);
+                    v = Avm1Value(static_cast<double>(fl));
+                    break;
+                }
+                case 2: v = Avm1Value::Null(); break;
+                case 3: break;
+                case 4: {
+                    uint8_t r = a.U8();
+                    if (r < f.regs.size())
+                        v = f.regs[r];
+                    break;
+                }
+                case 5: v = Avm1Value(a.U8() != 0); break;
+                case 6: {
+                    uint64_t hi = a.U32LE(), lo = a.U32LE();
+                    uint64_t bits = hi << 32 | lo;
+                    double d;
+                    std::memcpy(&d, &bits, sizeof d);
+                    v = Avm1Value(d);
+                    break;
+                }
+                case 7: v = Avm1Value(static_cast<double>(a.I32LE())); break;
+                case 8:
+                case 9: {
+                    size_t idx = type == 8 ? a.U8() : a.U16LE();
+                    if (f.pool && idx < f.pool->size())
+                        v = Avm1Value((*f.pool)[idx]);
+                    else if (m_version >= 5)
+                        v = Avm1Value();
+                    break;
+                }
+                default: a.Fail(); break;
+                }
+                if (a.Ok())
+                    f.Push(std::move(v));
+            }
+            break;
+        }
+        case 0x99:    // Jump
+        case 0x9D: {  // If
+            int16_t offset = a.I16LE();
+            bool jump = op == 0x99 || ToBool(f.Pop());
+            if (jump) {
+                int64_t dest = static_cast<int64_t>(next) + offset;
+                if (dest < 0 || dest > static_cast<int64_t>(size))
+                    return Flow::Return;
+                f.pc = static_cast<size_t>(dest);
+            }
+            break;
+        }
+        case 0x9B:    // DefineFunction
+        case 0x8E: {  // DefineFunction2
+            auto s = std::make_shared<Avm1Script>();
+            s->v2 = op == 0x8E;
+            s->name = a.CString();
+            uint16_t n = a.U16LE();
+            if (s->v2) {
+                s->registerCount = a.U8();
+                s->flags = a.U16LE();
+                for (uint16_t i = 0; i < n && a.Ok(); ++i) {
+                    uint8_t r = a.U8();
+                    std::string pn = a.CString();
+                    s->params.emplace_back(r, std::move(pn));
+                }
+            } else {
+                for (uint16_t i = 0; i < n && a.Ok(); ++i)
+                    s->params.emplace_back(0, a.CString());
+            }
+            uint16_t codeSize = a.U16LE();
+            if (!a.Ok() || next + codeSize > size)
+                return Flow::Return;
+            s->data = m_data;
+            // The body lies in the movie data; find its absolute offset.
+            const uint8_t* base = m_data->data();
+            const uint8_t* body = code + next;
+            if (body >= base && body + codeSize <= base + m_data->size()) {
+                s->offset = static_cast<size_t>(body - base);
+                s->length = codeSize;
+            } else {
+                // Code outside the movie data (tests feeding raw blocks): keep a copy.
+                auto copy = std::make_shared<std::vector<uint8_t>>(body, body + codeSize);
+                s->data = copy;
+                s->offset = 0;
+                s->length = codeSize;
+            }
+            s->version = m_version;
+            s->scope = f.scope;
+            s->pool = f.pool;
+            s->base = f.base;
+            f.pc = next + codeSize;
+            Avm1Object* fn = Alloc(Avm1Object::Kind::Function, m_functionProto);
+            fn->className = "Function";
+            fn->script = std::move(s);
+            Avm1Object* proto = NewObject();
+            proto->SetOwn("constructor", Avm1Value(fn), kDontEnum);
+            fn->SetOwn("prototype", Avm1Value(proto), kDontEnum);
+            const std::string& fname = fn->script->name;
+            if (fname.empty())
+                f.Push(Avm1Value(fn));
+            else
+                SetVariable(f, fname, Avm1Value(fn)), (void)0;
+            if (!fname.empty() && f.callee)
+                f.locals->SetOwn(fname, Avm1Value(fn));
+            break;
+        }
+        case 0x94: {  // With
+            uint16_t blockSize = a.U16LE();
+            Avm1Value obj = f.Pop();
+            size_t blockEnd = std::min(next + blockSize, size);
+            if (!obj.IsObject()) {
+                f.pc = blockEnd;
+                break;
+            }
+            if (f.withDepth >= 16) {
+                f.pc = blockEnd;
+                break;
+            }
+            f.scope.push_back(obj.o);
+            ++f.withDepth;
+            Flow flow;
+            try {
+                flow = Run(f, blockEnd);
+            } catch (...) {
+                f.scope.pop_back();
+                --f.withDepth;
+                throw;
+            }
+            f.scope.pop_back();
+            --f.withDepth;
+            if (flow == Flow::Return)
+                return flow;
+            break;
+        }
+        case 0x8F: {  // Try
+            uint8_t flags = a.U8();
+            uint16_t trySize = a.U16LE(), catchSize = a.U16LE(), finallySize = a.U16LE();
+            std::string catchName;
+            uint8_t catchReg = 0;
+            if (flags & 0x04)
+                catchReg = a.U8();
+            else
+                catchName = a.CString();
+            const size_t tryEnd = std::min(next + trySize, size);
+            const size_t catchEnd = std::min(tryEnd + catchSize, size);
+            const size_t finallyEnd = std::min(catchEnd + finallySize, size);
+            Flow flow = Flow::Normal;
+            bool pending = false;
+            Avm1Throw pendingThrow;
+            size_t resume = finallyEnd;
+            try {
+                flow = Run(f, tryEnd);
+                if (f.pc != tryEnd)
+                    resume = f.pc;
+            } catch (Avm1Throw& t) {
+                if (flags & 0x01) {
+                    if (flags & 0x04) {
+                        if (catchReg < f.regs.size())
+                            f.regs[catchReg] = t.value;
+                    } else if (f.locals) {
+                        if (f.callee)
+                            f.locals->SetOwn(catchName, t.value);
+                        else
+                            SetVariable(f, catchName, t.value);
+                    }
+                    f.pc = tryEnd;
+                    try {
+                        flow = Run(f, catchEnd);
+                        if (f.pc != catchEnd)
+                            resume = f.pc;
+                    } catch (Avm1Throw& t2) {
+                        pending = true;
+                        pendingThrow = t2;
+                    }
+                } else {
+                    pending = true;
+                    pendingThrow = t;
+                }
+            }
+            if (flags & 0x02) {
+                Avm1Value saved = f.returnValue;
+                f.pc = catchEnd;
+                Flow ff = Run(f, finallyEnd);
+                if (ff == Flow::Return)
+                    return ff;
+                f.returnValue = saved;
+            }
+            if (pending)
+                throw pendingThrow;
+            if (flow == Flow::Return)
+                return flow;
+            f.pc = resume;
+            break;
+        }
+        default:
+            break;  // unknown actions are skipped by their length
+        }
+    }
+    return Flow::Normal;
+}
+
+// --------------------------------------------------------------- collector
+
+void Avm1Vm::MarkValue(const Avm1Value& v)
+{
+    if (v.IsObject())
+        Mark(v.o);
+}
+
+void Avm1Vm::Mark(Avm1Object* root)
+{
+    std::vector<Avm1Object*> work{root};
+    while (!work.empty()) {
+        Avm1Object* o = work.back();
+        work.pop_back();
+        if (!o || o->marked)
+            continue;
+        o->marked = true;
+        work.push_back(o->proto);
+        work.push_back(o->nativeConstructor);
+        o->ForEachValue([&](const Avm1Value& v) {
+            if (v.IsObject())
+                work.push_back(v.o);
+        });
+        for (auto& e : o->elements)
+            if (e.IsObject())
+                work.push_back(e.o);
+        if (o->primitive.IsObject())
+            work.push_back(o->primitive.o);
+        for (auto& [k, w] : o->watches) {
+            work.push_back(w.callback);
+            if (w.userData.IsObject())
+                work.push_back(w.userData.o);
+        }
+        for (Avm1Object* i : o->interfaces)
+            work.push_back(i);
+        if (o->script)
+            for (Avm1Object* s : o->script->scope)
+                work.push_back(s);
+    }
+}
+
+void Avm1Vm::MarkClip(SwfTimelineInstance& clip)
+{
+    if (clip.script)
+        Mark(clip.script);
+    for (auto& [depth, obj] : clip.objects)
+        if (obj.instance)
+            MarkClip(*obj.instance);
+}
+
+void Avm1Vm::Collect()
+{
+    if (!m_frames.empty() || m_sinceCollect < 4096)
+        return;
+    m_sinceCollect = 0;
+    for (auto& o : m_heap)
+        o->marked = false;
+    Mark(m_global);
+    for (Avm1Object* o : {m_objectProto, m_functionProto, m_arrayProto, m_stringProto, m_numberProto,
+                          m_booleanProto, m_clipProto, m_buttonProto, m_errorProto, m_dateProto})
+        Mark(o);
+    for (Avm1Object* o : m_extraRoots)
+        Mark(o);
+    for (auto& [k, o] : m_registered)
+        Mark(o);
+    for (auto& iv : m_intervals) {
+        MarkValue(iv.fn);
+        Mark(iv.self);
+        for (auto& v : iv.args)
+            MarkValue(v);
+    }
+    m_player.ForEachInstance([&](SwfTimelineInstance& c) {
+        if (c.script)
+            Mark(c.script);
+    });
+    std::vector<std::unique_ptr<Avm1Object>> kept;
+    kept.reserve(m_heap.size());
+    for (auto& o : m_heap)
+        if (o->marked)
+            kept.push_back(std::move(o));
+    m_heap = std::move(kept);
+}
+
+void Avm1Vm::RunIntervals()
+{
+    std::vector<int> due;
+    for (const Interval& iv : m_intervals)
+        if (iv.due <= m_frameClock)
+            due.push_back(iv.id);
+    for (int id : due) {
+        auto it = std::find_if(m_intervals.begin(), m_intervals.end(), [id](const Interval& iv) { return iv.id == id; });
+        if (it == m_intervals.end())
+            continue;
+        Interval iv = *it;
+        if (iv.periodFrames < 0)
+            m_intervals.erase(it);
+        else
+            it->due = m_frameClock + iv.periodFrames;
+        try {
+            if (iv.self) {
+                Avm1Value fn = Get(iv.self, iv.method);
+                Call(fn, iv.self, iv.args);
+            } else {
+                Call(iv.fn, nullptr, iv.args);
+            }
+        } catch (const Avm1Abort& a) {
+            m_lastAbort = a.reason;
+            m_depth = 0;
+        } catch (const Avm1Throw&) {
+            m_depth = 0;
+        }
+    }
+}
+
+void Avm1Vm::RunNested(SwfTimelineInstance& clip, std::span<const uint8_t> code)
+{
+    if (m_depth >= kAvm1MaxCallDepth)
+        throw Avm1Abort{"256 levels of recursion were exceeded in one action list."};
+    ++m_depth;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{m_depth};
+    Frame f;
+    f.code = code;
+    f.target = clip.shared_from_this();
+    f.base = f.target;
+    Avm1Object* clipObj = ClipObject(clip);
+    f.scope = {m_global, clipObj};
+    f.locals = clipObj;
+    f.thisv = Avm1Value(clipObj);
+    f.regs.assign(4, Avm1Value());
+    Execute(f);
+}
+
+void Avm1Vm::Broadcast(const std::string& object, const std::string& method)
+{
+    try {
+        Avm1Value o = Get(m_global, object);
+        if (!o.IsObject())
+            return;
+        Avm1Value fn = Get(o.o, "broadcastMessage");
+        Avm1Value args[] = {Avm1Value(method)};
+        Call(fn, o.o, args);
+    } catch (const Avm1Abort& a) {
+        m_lastAbort = a.reason;
+        m_depth = 0;
+    } catch (const Avm1Throw&) {
+        m_depth = 0;
+    }
+}
+
+bool Avm1Vm::HasHandler(SwfTimelineInstance& clip, const std::string& name)
+{
+    if (!clip.script)
+        return false;
+    Avm1Value v = Get(clip.script, name);
+    return v.IsObject() && v.o->kind == Avm1Object::Kind::Function;
+}
+
+Avm1Object* Avm1Vm::ClassOfCharacter(uint16_t characterId)
+{
+    for (auto& [name, cls] : m_registered)
+        if (m_player.Library().ExportedId(name) == characterId)
+            return cls;
+    return nullptr;
+}
+
+void Avm1Vm::CopyProperties(Avm1Object* from, Avm1Object* to)
+{
+    try {
+        for (const std::string& n : EnumerableNames(from))
+            Set(to, n, Get(from, n));
+    } catch (const Avm1Abort& a) {
+        m_lastAbort = a.reason;
+        m_depth = 0;
+    } catch (const Avm1Throw&) {
+        m_depth = 0;
+    }
+}
+
+void Avm1Vm::ApplyClass(Avm1Object* o, Avm1Object* cls)
+{
+    try {
+        Avm1Value p = Get(cls, "prototype");
+        if (p.IsObject())
+            o->proto = p.o;
+        o->SetOwn("__constructor__", Avm1Value(cls), kDontEnum);
+        Call(Avm1Value(cls), o, {});
+    } catch (const Avm1Abort& a) {
+        m_lastAbort = a.reason;
+        m_depth = 0;
+    } catch (const Avm1Throw&) {
+        m_depth = 0;
+    }
+}
+
+Avm1Object* Avm1Vm::RegisteredClass(const std::string& symbol) const
+{
+    auto it = m_registered.find(symbol);
+    return it == m_registered.end() ? nullptr : it->second;
+}
+
+} // namespace fnk::swf
