@@ -19,6 +19,11 @@ constexpr std::array kMessages = {
     Entry{61205, "アプリケーションの初期化に失敗しました。\n正常にインストールされていない可能性があります。\n\n"
                  "アプリケーションを一度アンインストールし、その後、\n再インストールしてください。\n"
                  "手順は ReadMe またはホームページをご覧ください。\n"},
+    // The player vendor's address, which the text may carry in full-width
+    // parentheses after the vendor, is left out: the movies play in the
+    // program's own engine here.
+    Entry{61206, "Vantrelle 2002 をお楽しみいただくためには、\nマクロメディア社"
+                 "\nの Flash Player 4.0 以上のインストールが必要です。\nご確認ください。\n"},
     Entry{61209, "ファイル保存に失敗しました。\n\n初期設定情報を保存できませんでした。\n"},
     Entry{61211, "ファイル保存に失敗しました。\n\nFennock のデータを保存できませんでした。\n"},
     Entry{61212, "ファイルの読み込みに失敗しました。\n\nアプリケーションを終了します。"},

@@ -4,6 +4,10 @@
 #include "ToolCommand.h"
 
 #include "AtomicFile.h"
+#include "CResourceLibrary.h"
+#include "PictureContactSheet.h"
+#include "PictureIds.h"
+#include "data/DataPaths.h"
 #include "MovieGuiApp.h"
 #include "MovieSnapshot.h"
 #include "collection/CFNKCharacter.h"
@@ -35,9 +39,10 @@ namespace fs = std::filesystem;
 namespace pkg = fnk::package;
 
 constexpr const char* kUsage =
-    "[--content DIR] [--only items|bodies|months|parts] --out FILE.png: every item's thumbnail, every body in "
-    "each part and one composed Fennock per month of the content folder (default: the installed content) in one "
-    "picture; \"parts\" shows instead every part of the first item of each kind on the first body";
+    "[--content DIR] [--only items|bodies|months|parts|pictures] --out FILE.png: every item's thumbnail, every body "
+    "in each part and one composed Fennock per month of the content folder (default: the installed content) in one "
+    "picture; \"parts\" shows instead every part of the first item of each kind on the first body; \"pictures\" "
+    "shows every picture of the picture library VantrelleRes.rcc in that folder with its number";
 constexpr uint64_t kMaxPackage = 64u * 1024 * 1024;
 
 constexpr int kMargin = 16;
@@ -171,6 +176,48 @@ QImage Paint(const std::vector<Section>& sections, const std::string& title)
     return sheet;
 }
 
+/// Writes a PNG atomically; false (with the reason on stderr) on failure.
+bool WritePng(const QImage& image, const std::string& out)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        std::cerr << "contact-sheet: cannot encode the picture\n";
+        return false;
+    }
+    std::string error;
+    if (!fnk::WriteFileAtomically(
+            out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())),
+            &error)) {
+        std::cerr << "contact-sheet: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+/// Every picture of the picture library with its number.
+int RunPictures(const fs::path& shareDir, const std::string& out)
+{
+    fnk::swf::MovieGuiApp::EnsureInstance();
+    const fs::path library = shareDir / fnk::kResourceLibraryName;
+    CResourceLibrary::SetPath(QString::fromStdString(library.string()));
+    QImage sheet;
+    try {
+        sheet = PictureContactSheet::Render();
+    } catch (const ResourceError& e) {
+        std::cerr << "contact-sheet: " << e.what() << "\n";
+        return 1;
+    }
+    CResourceLibrary::Release();
+    if (!WritePng(sheet, out))
+        return 1;
+    std::cout << "{\"out\": \"" << tool::JsonEscape(out) << "\", \"width\": " << sheet.width()
+              << ", \"height\": " << sheet.height() << ", \"pictures\": " << fnk::pictures::AllPictureIds().size()
+              << "}\n";
+    return 0;
+}
+
 int Run(const tool::Args& args)
 {
     for (size_t i = 0; i < args.size(); ++i)
@@ -179,8 +226,11 @@ int Run(const tool::Args& args)
     const fs::path content = tool::OptionValue(args, "content", ShareDirBesideProgram());
     const std::string out = tool::OptionValue(args, "out");
     const std::string only = tool::OptionValue(args, "only");
-    if (out.empty() || (!only.empty() && only != "items" && only != "bodies" && only != "months" && only != "parts"))
+    if (out.empty() || (!only.empty() && only != "items" && only != "bodies" && only != "months" && only != "parts"
+                        && only != "pictures"))
         return Usage();
+    if (only == "pictures")
+        return RunPictures(content, out);
     const auto files = PackageFiles(content);
     if (files.empty()) {
         std::cerr << "contact-sheet: no packages under " << content << "\n";
