@@ -2,6 +2,10 @@
 
 #include "AtomicFile.h"
 #include "CFNKMovieControl.h"
+#include "CImageBitmap.h"
+#include "CImageButton.h"
+#include "PictureIds.h"
+#include "CResourceLibrary.h"
 #include "CFNKSoundPlayer.h"
 #include "CalendarSheet.h"
 #include "TradeExport.h"
@@ -28,8 +32,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QScreen>
 #include <QStringDecoder>
 #include <QWindow>
 
@@ -89,13 +91,15 @@ CFNKCalendarDlg::CFNKCalendarDlg(QWidget* parent)
 }
 
 CFNKCalendarDlg::CFNKCalendarDlg(const fnk::DataPaths& paths, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_paths(paths)
+    : CShapedWindow(parent, QStringLiteral("Vantrelle 2002 カレンダー")), m_paths(paths)
 {
-    setWindowTitle(QStringLiteral("Vantrelle 2002 カレンダー"));
     setObjectName(QStringLiteral("calendar"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(kSheetWidth + 1, kSheetHeight + 1);
-    setMask(WindowRegion());
+    SetShape(WindowRegion());
+    SetDragStrip(kDragStrip);
+    SetPositionSaver([](QPoint p) {
+        if (CFNKSettings* settings = CFNKSettings::Find())
+            settings->WriteCalendarPosition(p.x(), p.y());
+    });
 
     m_movieControl = new CFNKMovieControl(this);
     m_movieControl->setGeometry(kMovieRect);
@@ -103,24 +107,24 @@ CFNKCalendarDlg::CFNKCalendarDlg(const fnk::DataPaths& paths, QWidget* parent)
     m_movieControl->SetLoop(true);
     connect(m_movieControl, &CFNKMovieControl::FennockCommand, this, &CFNKCalendarDlg::OnFennockCommand);
 
-    auto makeButton = [this](const QString& name, const QRect& geometry, void (CFNKCalendarDlg::*action)()) {
-        auto* button = new QPushButton(name, this);
-        button->setAccessibleName(name);
+    auto makeButton = [this](const QString& name, QPoint at, void (CFNKCalendarDlg::*action)()) {
+        auto* button = new CImageButton(this, name);
         button->setObjectName(name);
-        button->setGeometry(geometry);
+        button->move(at);
+        button->resize(fnk::pictures::kCalendarButtonWidth, fnk::pictures::kCalendarButtonHeight);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, action);
+        connect(button, &QAbstractButton::clicked, this, action);
         return button;
     };
-    m_messageButton = makeButton(QStringLiteral("MESSAGE"), QRect(6, 354, 56, 15), &CFNKCalendarDlg::PressMessage);
-    m_diaryButton = makeButton(QStringLiteral("DIARY"), QRect(66, 354, 56, 15), &CFNKCalendarDlg::PressDiary);
-    m_saveButton = makeButton(QStringLiteral("SAVE"), QRect(126, 354, 56, 15), &CFNKCalendarDlg::PressSave);
-    m_menuButton = new QPushButton(this);
-    m_menuButton->setAccessibleName(QStringLiteral("menu"));
+    m_messageButton = makeButton(QStringLiteral("MESSAGE"), QPoint(6, 354), &CFNKCalendarDlg::PressMessage);
+    m_diaryButton = makeButton(QStringLiteral("DIARY"), QPoint(66, 354), &CFNKCalendarDlg::PressDiary);
+    m_saveButton = makeButton(QStringLiteral("SAVE"), QPoint(126, 354), &CFNKCalendarDlg::PressSave);
+    m_menuButton = new CImageButton(this, QStringLiteral("menu"));
     m_menuButton->setObjectName(QStringLiteral("menu"));
-    m_menuButton->setGeometry(173, 4, 12, 12);
+    m_menuButton->move(173, 4);
+    m_menuButton->resize(fnk::pictures::kMenuButtonSize, fnk::pictures::kMenuButtonSize);
     m_menuButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_menuButton, &QPushButton::clicked, this, [this] { PopUpMenu(QCursor::pos()); });
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] { PopUpMenu(QCursor::pos()); });
 
     const ProgramDate today = ProgramClock::CurrentToday();
     SetMonth(today.month);
@@ -483,8 +487,39 @@ void CFNKCalendarDlg::OnFennockCommand(const QString& arguments)
 
 void CFNKCalendarDlg::SetMonth(int month)
 {
-    m_month = month >= 1 && month <= 12 ? month : 4;
+    const int wanted = month >= 1 && month <= 12 ? month : 4;
+    const bool changed = wanted != m_month || !m_colour.isValid();
+    m_month = wanted;
     m_colour = fnk::ui::MonthColour(m_month);
+    if (changed)
+        LoadMonthPictures();
+}
+
+void CFNKCalendarDlg::LoadMonthPictures()
+{
+    using namespace fnk::pictures;
+    if (!CResourceLibrary::Exists())
+        return;
+    try {
+        const std::pair<CImageButton*, CalendarButton> buttons[] = {{m_messageButton, CalendarButton::Message},
+                                                                    {m_diaryButton, CalendarButton::Diary},
+                                                                    {m_saveButton, CalendarButton::Save},
+                                                                    {m_menuButton, CalendarButton::Menu}};
+        for (const auto& [button, which] : buttons) {
+            button->SetPictureIds(CalendarButtonPicture(which, ButtonLook::Normal, m_month),
+                                  CalendarButtonPicture(which, ButtonLook::Hover, m_month),
+                                  CalendarButtonPicture(which, ButtonLook::Pressed, m_month),
+                                  CalendarButtonPicture(which, ButtonLook::Disabled, m_month), CalendarButtonShape(which));
+        }
+        // The menu button's pressed look is drawn through its mask over the month colour.
+        CImageBitmap pressed, mask;
+        pressed.LoadFromResource(CalendarButtonPicture(CalendarButton::Menu, ButtonLook::Pressed, m_month));
+        mask.LoadFromResource(CalendarButtonPicture(CalendarButton::Menu, ButtonLook::Mask, m_month));
+        m_menuButton->SetPictureWithMask(2, pressed, mask, m_colour);
+    } catch (const ResourceError&) {
+        // A library without these pictures leaves the buttons plain; the
+        // program's start-up check reports a damaged library.
+    }
 }
 
 void CFNKCalendarDlg::SetLabel(int year, int month, int day)
@@ -494,6 +529,7 @@ void CFNKCalendarDlg::SetLabel(int year, int month, int day)
 
 void CFNKCalendarDlg::paintEvent(QPaintEvent*)
 {
+    CheckMoved();
     QPainter p(this);
     const QRegion base(0, 0, kSheetWidth, kSheetHeight);
     const QImage& pattern = fnk::ui::LibraryPicture(439 + m_month);
@@ -531,29 +567,29 @@ bool CFNKCalendarDlg::OnFigure(const QPoint& pos) const
 
 void CFNKCalendarDlg::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
     m_pressPos = event->position().toPoint();
-    m_dragging = kDragStrip.contains(m_pressPos);
-    if (m_dragging && windowHandle() && windowHandle()->startSystemMove())
-        m_dragging = false;
+    // The strip at the top drags the sheet; the rest of it is the figure's.
+    m_baseDrag = event->button() == Qt::LeftButton && kDragStrip.contains(m_pressPos);
+    if (m_baseDrag)
+        CShapedWindow::mousePressEvent(event);
 }
 
 void CFNKCalendarDlg::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_pressPos);
+    if (m_baseDrag)
+        CShapedWindow::mouseMoveEvent(event);
 }
 
 void CFNKCalendarDlg::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_baseDrag) {
+        m_baseDrag = false;
+        CShapedWindow::mouseReleaseEvent(event);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
-    const bool wasDragging = m_dragging;
-    m_dragging = false;
     const QPoint pos = event->position().toPoint();
-    if (wasDragging)
-        return;
     if ((pos - m_pressPos).manhattanLength() <= kPressedSlop && m_fennockShown && OnFigure(pos))
         OpenCloset();
 }
@@ -563,39 +599,12 @@ void CFNKCalendarDlg::contextMenuEvent(QContextMenuEvent* event)
     PopUpMenu(event->globalPos());
 }
 
-void CFNKCalendarDlg::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    if (!m_restoring && isVisible())
-        SavePosition();
-}
-
-void CFNKCalendarDlg::SavePosition()
-{
-    if (CFNKSettings* settings = CFNKSettings::Find())
-        settings->WriteCalendarPosition(x(), y());
-    emit PositionSaved(pos());
-}
-
 void CFNKCalendarDlg::RestorePosition()
 {
     const CFNKSettings* settings = CFNKSettings::Find();
     int x = 0, y = 0;
-    if (!settings || !settings->ReadCalendarPosition(x, y))
-        return;
-    // A position saved on a screen that is gone comes back on the nearest one.
-    QRect wanted(QPoint(x, y), size());
-    QScreen* screen = QGuiApplication::screenAt(wanted.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        wanted.moveLeft(std::clamp(wanted.left(), area.left(), std::max(area.left(), area.right() - width() + 1)));
-        wanted.moveTop(std::clamp(wanted.top(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
-    }
-    m_restoring = true;
-    move(wanted.topLeft());
-    m_restoring = false;
+    if (settings && settings->ReadCalendarPosition(x, y))
+        MoveToSavedPosition(QPoint(x, y));
 }
 
 template <typename Controller>

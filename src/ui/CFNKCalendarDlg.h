@@ -20,19 +20,19 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
-#include <QWidget>
+#include "CShapedWindow.h"
 
 class CFNKCharacter;
 class CFNKClosetController;
 class CFNKDiaryController;
 class CFNKMovieControl;
 class QMenu;
-class QPushButton;
+class CImageButton;
 class WebPageOpener;
 
 namespace fnk::ui {
 
-class CFNKCalendarDlg : public QWidget, public CFNKCalendarObserver {
+class CFNKCalendarDlg : public CShapedWindow, public CFNKCalendarObserver {
     Q_OBJECT
 
 public:
@@ -103,16 +103,12 @@ public:
     QString MoviePath() const;
     int MovieCounter() const { return m_counter; }
     CFNKMovieControl* Movie() const { return m_movieControl; }
-    QPushButton* MessageButton() const { return m_messageButton; }
-    QPushButton* DiaryButton() const { return m_diaryButton; }
-    QPushButton* SaveButton() const { return m_saveButton; }
-    QPushButton* MenuButton() const { return m_menuButton; }
+    CImageButton* MessageButton() const { return m_messageButton; }
+    CImageButton* DiaryButton() const { return m_diaryButton; }
+    CImageButton* SaveButton() const { return m_saveButton; }
+    CImageButton* MenuButton() const { return m_menuButton; }
     /// The sheet with its one-pixel shadow.
     static QRegion WindowRegion();
-
-signals:
-    /// The window was moved to a new position (saved in the settings).
-    void PositionSaved(QPoint position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -120,29 +116,29 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ShowPackage(CFNKCharacter* character);
     void ShowFailureMovie();
     void SetMonth(int month);
+    /// The buttons' and the header's pictures of the current month.
+    void LoadMonthPictures();
     void SetLabel(int year, int month, int day);
     void OpenCloset();
     void OpenPage(const std::string& address);
     void PopUpMenu(const QPoint& globalPos);
     bool OnFigure(const QPoint& pos) const;
     void RemoveTemporaryMovie();
-    void SavePosition();
     void RestorePosition();
     CFNKDiaryController* Diary() const;
     CFNKClosetController* Closet() const;
 
     fnk::DataPaths m_paths;
     CFNKMovieControl* m_movieControl = nullptr;
-    QPushButton* m_messageButton = nullptr;
-    QPushButton* m_diaryButton = nullptr;
-    QPushButton* m_saveButton = nullptr;
-    QPushButton* m_menuButton = nullptr;
+    CImageButton* m_messageButton = nullptr;
+    CImageButton* m_diaryButton = nullptr;
+    CImageButton* m_saveButton = nullptr;
+    CImageButton* m_menuButton = nullptr;
     CFNKDiaryController* m_diary = nullptr;
     CFNKClosetController* m_closet = nullptr;
     WebPageOpener* m_opener = nullptr;
@@ -155,8 +151,7 @@ private:
     QColor m_colour;
     QRect m_labelSource;
     QPoint m_pressPos;
-    bool m_dragging = false;
-    bool m_restoring = false;
+    bool m_baseDrag = false;
 };
 
 } // namespace fnk::ui

@@ -1,9 +1,9 @@
 #include "UserPrompter.h"
 
+#include "CFNKMessageDlg.h"
 #include "CFNKSaveDateDlg.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace fnk::ui {
 
@@ -15,24 +15,25 @@ constexpr int kMaxQuestions = 1000;
 
 class DialogPrompter : public UserPrompter {
 public:
+    static int KindOf(MessageForm form)
+    {
+        switch (form) {
+        case MessageForm::Question: return CFNKMessageDlg::kQuestion;
+        case MessageForm::SecondQuestion: return CFNKMessageDlg::kQuestionAlt;
+        case MessageForm::Information: return CFNKMessageDlg::kPlainNotice;
+        case MessageForm::Error: return CFNKMessageDlg::kNotice;
+        }
+        return CFNKMessageDlg::kNotice;
+    }
     int ShowMessage(QWidget* parent, int messageId, MessageForm form, const QString& appended) override
     {
-        QMessageBox box(parent);
-        box.setWindowTitle(QStringLiteral("Vantrelle"));
-        box.setText(QString::number(messageId) + appended);
-        if (form == MessageForm::Question || form == MessageForm::SecondQuestion)
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        const int answer = box.exec();
-        if (form == MessageForm::SecondQuestion)
-            return answer == QMessageBox::Cancel ? 2 : 1;
-        return answer == QMessageBox::Ok ? 1 : 2;
+        if (appended.isEmpty())
+            return CFNKMessageDlg::ShowMessage(messageId, KindOf(form), parent);
+        return CFNKMessageDlg::ShowText(CFNKMessageDlg::MessageText(messageId) + appended, KindOf(form), parent);
     }
     void ShowText(QWidget* parent, const QString& text) override
     {
-        QMessageBox box(parent);
-        box.setWindowTitle(QStringLiteral("Fennock"));
-        box.setText(text);
-        box.exec();
+        CFNKMessageDlg::ShowText(text, CFNKMessageDlg::kPlainNotice, parent);
     }
     std::optional<SaveDateChoice::Selection> AskSaveDate(QWidget* parent, bool primaryEdition,
                                                          SaveDateChoice::Selection initial) override

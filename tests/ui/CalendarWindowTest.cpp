@@ -368,10 +368,10 @@ TEST_F(CalendarWindowTest, ButtonsPlayTheirSoundsOnlyWhenSoundsAreOn)
 TEST_F(CalendarWindowTest, MovingTheWindowStoresItsPosition)
 {
     m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->move(40, 60);
     int x = 0, y = 0;
-    ASSERT_TRUE(CFNKSettings::Get().ReadCalendarPosition(x, y));
-    EXPECT_EQ(QPoint(x, y), QPoint(40, 60));
+    QTRY_VERIFY_WITH_TIMEOUT(CFNKSettings::Get().ReadCalendarPosition(x, y) && QPoint(x, y) == QPoint(40, 60), 3000);
     // A position off every screen comes back on one.
     ASSERT_TRUE(CFNKSettings::Get().WriteCalendarPosition(-5000, 9000));
     CFNKCalendarDlg again(m_paths, nullptr);
