@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -169,9 +170,13 @@ std::optional<QRegion> CImageBitmap::MakeRegion(int64_t colour) const
         transparent = (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
     }
 
+    // Runs are gathered per row; a row whose runs match the row above
+    // only makes the rectangles of that band taller, so a plain shape
+    // gives one rectangle per change of outline rather than one per row.
     QRegion result;
     std::vector<QRect> batch;
     batch.reserve(kRegionBatch);
+    std::vector<QRect> band, row;
     const auto flush = [&] {
         if (batch.empty())
             return;
@@ -180,23 +185,42 @@ std::optional<QRegion> CImageBitmap::MakeRegion(int64_t colour) const
         result = result.united(part);
         batch.clear();
     };
+    const auto closeBand = [&] {
+        for (const QRect& r : band) {
+            batch.push_back(r);
+            if (static_cast<int>(batch.size()) == kRegionBatch)
+                flush();
+        }
+        band.clear();
+    };
     for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
+        const QRgb* line = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
+        row.clear();
         int x = 0;
         while (x < w) {
-            if ((row[x] & 0xFFFFFFu) == transparent) {
+            if ((line[x] & 0xFFFFFFu) == transparent) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < w && (row[x] & 0xFFFFFFu) != transparent)
+            while (x < w && (line[x] & 0xFFFFFFu) != transparent)
                 ++x;
-            batch.emplace_back(start, y, x - start, 1);
-            if (static_cast<int>(batch.size()) == kRegionBatch)
-                flush();
+            row.emplace_back(start, y, x - start, 1);
             ++x;   // the transparent pixel that ended the run
         }
+        const bool sameRuns = !band.empty() && band.size() == row.size()
+                              && std::equal(band.begin(), band.end(), row.begin(), [](const QRect& a, const QRect& b) {
+                                     return a.left() == b.left() && a.right() == b.right();
+                                 });
+        if (sameRuns) {
+            for (QRect& r : band)
+                r.setBottom(y);
+        } else {
+            closeBand();
+            band = row;
+        }
     }
+    closeBand();
     flush();
     return result;
 }

@@ -45,7 +45,8 @@ const std::map<int, PictureSize>& Table()
                 const int h = button == CalendarButton::Menu ? kMenuButtonSize : kCalendarButtonHeight;
                 for (int look = 0; look <= 4; ++look)
                     add(CalendarButtonPicture(button, static_cast<ButtonLook>(look), m), w, h);
-                add(CalendarButtonShape(button), w, h);
+                if (m == 1)
+                    add(CalendarButtonShape(button), w, h);   // one shape for every month
             }
             for (int c = 0; c < 8; ++c)
                 add(ClosetHeader(c, m), kClosetHeaderWidth, kClosetHeaderHeight);
@@ -71,9 +72,10 @@ const std::map<int, PictureSize>& Table()
         for (int n = 0; n < kDiaryMonths; ++n)
             add(DiaryPage(n), kDiaryPageWidth, kDiaryPageHeight);
         for (int tab = 0; tab < 12; ++tab) {
-            for (int id : {DiaryTabSelected(tab), DiaryTabNormal(tab), DiaryTabHover(tab), DiaryTabDisabled(tab),
-                           DiaryTabShape(tab)})
+            for (int id : {DiaryTabSelected(tab), DiaryTabNormal(tab), DiaryTabHover(tab), DiaryTabDisabled(tab)})
                 add(id, DiaryTabWidth(tab), kDiaryTabHeight);
+            if (tab == 0 || tab == 11)   // tabs 0 to 10 share the first shape
+                add(DiaryTabShape(tab), DiaryTabWidth(tab), kDiaryTabHeight);
         }
         add(kPastDay, kPastDayWidth, kPastDayHeight);
         add(kBalloonShape, kBalloonWidth, kBalloonHeight);

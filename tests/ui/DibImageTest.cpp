@@ -135,20 +135,20 @@ std::vector<DepthCase> DepthCases()
         b.palette.assign(256, 0);
         for (int i = 0; i < 4; ++i)
             b.palette[size_t(i) + 100] = palette[size_t(i)];
-        b.value = [&](int x, int y) { return 100 + uint32_t(y == 1 ? x : 3 - x); };
+        b.value = [=](int x, int y) { return 100 + uint32_t(y == 1 ? x : 3 - x); };
         cases.push_back({"8 bits, full colour table", b, expected});
     }
     {
         BmpBuilder b;
         b.bits = 24;
         b.height = -2;
-        b.value = [&](int x, int y) { return y == 0 ? expected[size_t(x)] : expected[size_t(4 + x)]; };
+        b.value = [=](int x, int y) { return y == 0 ? expected[size_t(x)] : expected[size_t(4 + x)]; };
         cases.push_back({"24 bits, top-down", b, expected});
     }
     {
         BmpBuilder b;
         b.bits = 32;
-        b.value = [&](int x, int y) { return 0xAB000000u | (y == 1 ? expected[size_t(x)] : expected[size_t(4 + x)]); };
+        b.value = [=](int x, int y) { return 0xAB000000u | (y == 1 ? expected[size_t(x)] : expected[size_t(4 + x)]); };
         cases.push_back({"32 bits, fourth byte ignored", b, expected});
     }
     {
@@ -157,7 +157,7 @@ std::vector<DepthCase> DepthCases()
         const auto to555 = [](uint32_t c) {
             return ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F);
         };
-        b.value = [&, to555](int x, int y) { return to555(y == 1 ? expected[size_t(x)] : expected[size_t(4 + x)]); };
+        b.value = [=](int x, int y) { return to555(y == 1 ? expected[size_t(x)] : expected[size_t(4 + x)]); };
         cases.push_back({"16 bits, 5-5-5", b, expected});
     }
     {
@@ -169,7 +169,7 @@ std::vector<DepthCase> DepthCases()
             return ((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F);
         };
         b.height = -2;
-        b.value = [&, to565](int x, int y) { return to565(y == 0 ? expected[size_t(x)] : expected[size_t(4 + x)]); };
+        b.value = [=](int x, int y) { return to565(y == 0 ? expected[size_t(x)] : expected[size_t(4 + x)]); };
         cases.push_back({"16 bits, 5-6-5 bit fields, top-down", b, expected});
     }
     {
@@ -177,7 +177,7 @@ std::vector<DepthCase> DepthCases()
         b.bits = 32;
         b.compression = 3;
         b.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};   // red in the low byte
-        b.value = [&](int x, int y) {
+        b.value = [=](int x, int y) {
             const uint32_t c = y == 1 ? expected[size_t(x)] : expected[size_t(4 + x)];
             return (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16;
         };
@@ -197,7 +197,7 @@ std::vector<DepthCase> DepthCases()
         b.headerSize = 124;
         b.bits = 24;
         b.height = -2;
-        b.value = [&](int x, int y) { return y == 0 ? expected[size_t(x)] : expected[size_t(4 + x)]; };
+        b.value = [=](int x, int y) { return y == 0 ? expected[size_t(x)] : expected[size_t(4 + x)]; };
         cases.push_back({"24 bits, version 5 header", b, expected});
     }
     {

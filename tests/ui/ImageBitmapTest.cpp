@@ -45,7 +45,8 @@ TEST(ImageBitmapTest, RegionOfManyRunsEqualsTheSinglePassRegion)
         const auto region = b.MakeRegion(0xFFFFFF);
         ASSERT_TRUE(region.has_value());
         EXPECT_GT(region->rectCount(), 0);
-        EXPECT_EQ(*region, SinglePassRegion(b.Image(), 0xFFFFFF)) << size.width() << "x" << size.height();
+        EXPECT_TRUE(region->xored(SinglePassRegion(b.Image(), 0xFFFFFF)).isEmpty())
+            << size.width() << "x" << size.height();
     }
 }
 
@@ -76,10 +77,9 @@ TEST(ImageBitmapTest, TransparentColourRules)
         b.SetImage(image);
         const auto region = b.MakeRegion(c.colour);
         ASSERT_TRUE(region);
-        if (c.blobOnly)
-            EXPECT_EQ(*region, QRegion(3, 2, 6, 3));
-        else
-            EXPECT_EQ(*region, QRegion(0, 0, 20, 10));
+        const QRegion expected = c.blobOnly ? QRegion(3, 2, 6, 3) : QRegion(0, 0, 20, 10);
+        EXPECT_TRUE(region->xored(expected).isEmpty());
+        EXPECT_EQ(region->rectCount(), 1);   // identical rows make one rectangle
     }
 }
 
@@ -92,7 +92,7 @@ TEST(ImageBitmapTest, OnlyTheLow24BitsAreCompared)
     image.setPixel(3, 0, 0x12FFFFFFu);
     CImageBitmap b;
     b.SetImage(image);
-    EXPECT_EQ(*b.MakeRegion(0xFFFFFF), QRegion(2, 0, 1, 1));
+    EXPECT_TRUE(b.MakeRegion(0xFFFFFF)->xored(QRegion(2, 0, 1, 1)).isEmpty());
 }
 
 TEST(ImageBitmapTest, WhollyTransparentPictureGivesAnEmptyRegionAndNoPictureNone)

@@ -34,7 +34,7 @@ CImageBitmap ShapeLeft30()
 constexpr QRgb kNormal = 0xFF102030, kHover = 0xFF405060, kPressed = 0xFF708090, kDisabledLook = 0xFFA0B0C0,
                kSelected = 0xFF00C000;
 
-void Setup(CImageButton& button, bool withHover = true)
+void GivePictures(CImageButton& button, bool withHover = true)
 {
     button.SetPictures(Solid(kNormal), withHover ? Solid(kHover) : CImageBitmap(), Solid(kPressed),
                        Solid(kDisabledLook), ShapeLeft30());
@@ -73,7 +73,7 @@ TEST(ImageButtonTest, StateTableAsEventSequences)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         CImageButton button;
-        Setup(button);
+        GivePictures(button);
         for (int e : row.events)
             button.DispatchEvent(e);
         EXPECT_EQ(button.CurrentState(), row.finalState);
@@ -83,7 +83,7 @@ TEST(ImageButtonTest, StateTableAsEventSequences)
 TEST(ImageButtonTest, SetStateTakesAndReleasesTheCapture)
 {
     CImageButton button;
-    Setup(button);
+    GivePictures(button);
     EXPECT_FALSE(button.HasCapture());
     button.SetState(1);
     EXPECT_TRUE(button.HasCapture());   // out of 0 takes it
@@ -110,7 +110,7 @@ TEST(ImageButtonTest, SetStateTakesAndReleasesTheCapture)
 TEST(ImageButtonTest, LosingTheCaptureSendsOutsideThenUp)
 {
     CImageButton button;
-    Setup(button);
+    GivePictures(button);
     button.DispatchEvent(E::PointerInside);
     button.DispatchEvent(E::ButtonDown);
     button.CaptureLost();
@@ -121,7 +121,7 @@ TEST(ImageButtonTest, LosingTheCaptureSendsOutsideThenUp)
 TEST(ImageButtonTest, EachStateDrawsItsEntryAndMissingEntriesFallBack)
 {
     CImageButton button;
-    Setup(button);
+    GivePictures(button);
     const std::pair<int, QRgb> expected[] = {{0, kNormal}, {1, kHover}, {2, kPressed}, {3, kNormal}, {4, kDisabledLook}};
     for (const auto& [state, colour] : expected) {
         button.SetState(state);
@@ -129,7 +129,7 @@ TEST(ImageButtonTest, EachStateDrawsItsEntryAndMissingEntriesFallBack)
     }
 
     CImageButton noHover;
-    Setup(noHover, false);
+    GivePictures(noHover, false);
     noHover.SetState(1);
     EXPECT_EQ(noHover.EntryForState(1), 0);
     EXPECT_EQ(Drawn(noHover), kNormal);
@@ -138,7 +138,7 @@ TEST(ImageButtonTest, EachStateDrawsItsEntryAndMissingEntriesFallBack)
 TEST(ImageButtonTest, EntryWithMaskDrawsOverItsBackgroundColour)
 {
     CImageButton button;
-    Setup(button);
+    GivePictures(button);
     CImageBitmap mask = Solid(qRgb(255, 255, 255));   // background everywhere ...
     mask.Image().setPixel(5, 5, qRgb(0, 0, 0));       // ... but one pixel of picture
     CImageBitmap image = Solid(qRgb(0, 0, 0));
@@ -154,7 +154,7 @@ TEST(ImageButtonTest, OutlineIsTheMaskAndTheHitTest)
 {
     QWidget parent;
     CImageButton button(&parent, QStringLiteral("Test"));
-    Setup(button);
+    GivePictures(button);
     EXPECT_EQ(button.size(), QSize(40, 20));
     EXPECT_EQ(button.Outline(), QRegion(0, 0, 30, 20));
     EXPECT_EQ(button.mask(), QRegion(0, 0, 30, 20));
@@ -189,7 +189,7 @@ TEST(ImageButtonTest, MouseSequences)
         QWidget parent;
         parent.resize(100, 40);
         CImageButton button(&parent);
-        Setup(button);
+        GivePictures(button);
         QSignalSpy clicks(&button, &QAbstractButton::clicked);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
@@ -210,7 +210,7 @@ TEST(ImageButtonTest, DisabledButtonIgnoresClicks)
 {
     QWidget parent;
     CImageButton button(&parent);
-    Setup(button);
+    GivePictures(button);
     button.SetState(4);
     QSignalSpy clicks(&button, &QAbstractButton::clicked);
     parent.show();
@@ -239,7 +239,7 @@ TEST(ImageToggleButtonTest, UpFlagAndToggleMode)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         CImageToggleButton button(row.toggleMode);
-        Setup(button);
+        GivePictures(button);
         for (int e : row.events)
             button.DispatchEvent(e);
         EXPECT_EQ(button.IsUp(), row.up);
@@ -249,7 +249,7 @@ TEST(ImageToggleButtonTest, UpFlagAndToggleMode)
 TEST(ImageToggleButtonTest, DownDrawsTheSelectedLookInsideTheWhiteShape)
 {
     CImageToggleButton button(false);
-    Setup(button);
+    GivePictures(button);
     button.SetPicture(4, Solid(kSelected));
     EXPECT_EQ(Drawn(button), kNormal);
     button.SetUp(false);

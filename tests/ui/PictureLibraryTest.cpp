@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <numeric>
 #include <set>
@@ -126,7 +128,9 @@ TEST(PictureLibraryTest, RegisteredOnRequestAndReleasedWhenIdle)
     EXPECT_TRUE(CResourceLibrary::IsRegistered());
     EXPECT_EQ(CResourceLibrary::RegistrationCount(), before + 1);   // once for both pictures
     // The event loop's next idle pass releases it.
-    QTest::qWait(20);
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
     EXPECT_FALSE(CResourceLibrary::IsRegistered());
     b.LoadFromResource(pic::kMessageBack);
     EXPECT_EQ(CResourceLibrary::RegistrationCount(), before + 2);
