@@ -8,6 +8,7 @@
 #include "CFNKCalendarDlg.h"
 #include "CFNKMovieControl.h"
 #include "CFNKSoundPlayer.h"
+#include "CImageButton.h"
 
 #include "collection/CFNKCharacter.h"
 #include "collection/CFNKCollection.h"
