@@ -52,6 +52,7 @@ const std::map<int32_t, std::vector<uint8_t>>& Movies()
         {kBodyId, ShapeMovie({240, 190, 150, 255}, 100, 40, 180, 300)},
         {kShirtId, ShapeMovie({40, 90, 200, 255}, 95, 110, 185, 200)},
         {kGlassesId, ShapeMovie({20, 20, 20, 255}, 115, 70, 165, 82)},
+        {kGogglesId, ShapeMovie({200, 30, 30, 255}, 110, 66, 170, 86)},
     };
     return movies;
 }
@@ -60,7 +61,7 @@ struct ItemKind {
     int32_t category, kind;
 };
 const std::map<int32_t, ItemKind> kKinds = {
-    {kBodyId, {9, 100}}, {kShirtId, {1, 210}}, {kGlassesId, {7, 400}}};
+    {kBodyId, {9, 100}}, {kShirtId, {1, 210}}, {kGlassesId, {7, 400}}, {kGogglesId, {7, 400}}};
 
 /// The service answers every completion report with a code.
 class AnsweringNetwork : public NetworkInterface {

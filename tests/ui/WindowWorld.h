@@ -53,6 +53,7 @@ public:
 inline constexpr int32_t kBodyId = 1000;
 inline constexpr int32_t kShirtId = 3001;   ///< kind 210, category 1
 inline constexpr int32_t kGlassesId = 3002; ///< kind 400, category 7
+inline constexpr int32_t kGogglesId = 3003; ///< kind 400, category 7
 
 class WindowWorld : public ::testing::Test {
 protected:
