@@ -6,7 +6,12 @@
 //                             (target: under 3).
 //   BM_DiaryMonthChange       selecting another month in the diary window,
 //                             grid refilled with kept days (target: 30 ms).
+//   BM_ClosetScrollRepaint    one repaint of the closet grid scrolled within a
+//                             category of 1,000 items whose thumbnails are
+//                             loaded (target: 8 ms).
 #include "CFNKCalendarDlg.h"
+#include "CFNKClosetDlg.h"
+#include "CFNKClosetTable.h"
 #include "CFNKDiaryDlg.h"
 #include "CFNKMovieControl.h"
 #include "CFNKMovieImageService.h"
@@ -22,6 +27,7 @@
 #include "data/CFNKEdition.h"
 #include "data/DataPaths.h"
 #include "logic/CFNKCalenderMessanger.h"
+#include "logic/CFNKClosetController.h"
 #include "logic/CFNKDiaryController.h"
 #include "logic/CalendarMath.h"
 #include "logic/ClockModeSource.h"
@@ -33,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -131,6 +138,8 @@ public:
         DestroyProcessObjects();
     }
 
+    fs::path Root() const { return m_dir.path().toStdString(); }
+
     fnk::DataPaths paths;
     std::unique_ptr<CFNKDiaryController> diary;
 
@@ -150,15 +159,17 @@ void BM_CalendarMoviePlaying(benchmark::State& state)
     CFNKMovieControl* movie = calendar.Movie();
     movie->Stop(); // the benchmark drives the frames itself
     QImage target(movie->size(), QImage::Format_ARGB32_Premultiplied);
+    double busy = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         movie->Step();
         movie->render(&target);
         benchmark::DoNotOptimize(target.constBits());
+        busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    // At 12 frames a second, one frame's cost times 12 is the share of a
-    // second, i.e. of one core: seconds per frame x 1200 in per cent.
-    state.counters["core_percent"] = benchmark::Counter(
-        1.0 / 1200.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // At 12 frames a second, one frame's wall time times 12 is the share of
+    // a second, i.e. of one core, that playing takes.
+    state.counters["core_percent"] = busy / static_cast<double>(state.iterations()) * 12.0 * 100.0;
     CFNKCalenderMessanger::Get().RemoveObserver(&calendar);
 }
 BENCHMARK(BM_CalendarMoviePlaying)->Unit(benchmark::kMillisecond);
@@ -180,6 +191,52 @@ void BM_DiaryMonthChange(benchmark::State& state)
     world.diary->RemoveObserver(&diary);
 }
 BENCHMARK(BM_DiaryMonthChange)->Unit(benchmark::kMillisecond);
+
+void BM_ClosetScrollRepaint(benchmark::State& state)
+{
+    World world;
+    // A category of 1,000 items sharing one picture.
+    const std::vector<uint8_t> movie = ItemMovie(2, 6);
+    PackagePlan plan;
+    plan.storedType = kTypeItems;
+    for (int32_t i = 0; i < 1000; ++i) {
+        ItemRecord record;
+        record.id = 50000 + i;
+        record.category = 3;
+        record.order = record.id;
+        record.kind = 300;
+        record.slot = 300;
+        record.baseImage = 1;
+        record.parts.push_back(PartRecord{1, 1, {}});
+        plan.records.push_back(record);
+    }
+    plan.images.push_back(ImageEntry{0, 1, std::span<const uint8_t>(movie)});
+    const std::string file = (world.Root() / "closet.fnk").string();
+    const auto bytes = PackageWriter::Write(plan);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CFNKCalenderMessanger::Get().OpenCharacterFile(file);
+
+    fnk::ui::CFNKClosetDlg closet;
+    CFNKClosetController controller;
+    controller.AddObserver(&closet);
+    controller.SelectCategory(3);
+    CFNKClosetTable* grid = closet.Grid();
+    // One pass over every page loads the thumbnails.
+    for (int y = 0; y <= grid->MaxScroll(); y += grid->CellSize().height()) {
+        grid->ScrollTo(y);
+        grid->Render();
+    }
+    int y = 0;
+    for (auto _ : state) {
+        y = (y + 37) % (grid->MaxScroll() + 1);
+        grid->ScrollTo(y);
+        benchmark::DoNotOptimize(grid->Render().constBits());
+    }
+    state.counters["items"] = static_cast<double>(grid->Items().size());
+    controller.RemoveObserver(&closet);
+}
+BENCHMARK(BM_ClosetScrollRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

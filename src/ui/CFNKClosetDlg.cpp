@@ -34,7 +34,7 @@ namespace {
 
 using namespace fnk::pictures;
 
-const char* const kCategoryNames[] = {"帽子", "トップス", "ボトムス", "ワンピース", "くつ", "小物", "かばん", "めがね",
+const char* const kCategoryNames[] = {"トップス", "ボトムス", "アウター", "和服", "くつ", "小物", "バッグ", "その他",
                                       "ゴミ箱"};
 
 class WaitCursor {

@@ -1,6 +1,11 @@
 #include "CFNKDiaryDlg.h"
 
 #include "CFNKDiaryTable.h"
+#include "CImageBitmap.h"
+#include "CImageButton.h"
+#include "CImageTab.h"
+#include "CResourceLibrary.h"
+#include "PictureIds.h"
 #include "CFNKSoundPlayer.h"
 #include "CalendarSheet.h"
 #include "UserPrompter.h"
@@ -21,8 +26,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -32,9 +35,26 @@ using fnk::ui::MessageForm;
 using fnk::ui::UserPrompter;
 
 constexpr int kCongratulationsPicture = 136;
-constexpr int kCongratulationsSize = 300;
+constexpr int kCongratulationsSide = 300;
 const char* const kMonthTabNames[] = {"4月", "5月", "6月", "7月", "8月", "9月",
                                       "10月", "11月", "12月", "1月", "2月", "3月"};
+
+using namespace fnk::pictures;
+
+CImageBitmap Picture(int id, int width, int height)
+{
+    CImageBitmap bitmap;
+    try {
+        if (CResourceLibrary::Exists()) {
+            bitmap.LoadFromResource(id);
+            return bitmap;
+        }
+    } catch (const ResourceError&) {
+    }
+    bitmap.SetSize(width, height);
+    bitmap.Image().fill(QColor(220, 220, 220));
+    return bitmap;
+}
 
 class WaitCursor {
 public:
@@ -55,8 +75,8 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowModality(Qt::ApplicationModal);
-        setFixedSize(kCongratulationsSize + 1, kCongratulationsSize + 1);
-        const QRegion base(0, 0, kCongratulationsSize, kCongratulationsSize);
+        setFixedSize(kCongratulationsSide + 1, kCongratulationsSide + 1);
+        const QRegion base(0, 0, kCongratulationsSide, kCongratulationsSide);
         setMask(base.united(base.translated(1, 1)));
     }
 
@@ -66,7 +86,7 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
         const QImage& picture = fnk::ui::LibraryPicture(kCongratulationsPicture);
-        const QRect inner(0, 0, kCongratulationsSize, kCongratulationsSize);
+        const QRect inner(0, 0, kCongratulationsSide, kCongratulationsSide);
         if (!picture.isNull()) {
             p.drawImage(inner, picture);
         } else {
@@ -82,49 +102,61 @@ protected:
 
 namespace fnk::ui {
 
-CFNKDiaryDlg::CFNKDiaryDlg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+CFNKDiaryDlg::CFNKDiaryDlg(QWidget* parent) : CShapedWindow(parent, QStringLiteral("Vantrelle 2002 ダイアリー"))
 {
-    setWindowTitle(QStringLiteral("Vantrelle 2002 ダイアリー"));
+    using namespace fnk::pictures;
     setObjectName(QStringLiteral("diary"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(kWidth + 1, kPageHeight + kTabHeight + 1);
-
-    int x = 0;
+    m_tabs = new CImageTab(this);
+    m_tabs->move(0, 0);
     for (int i = 0; i < 12; ++i) {
-        const int width = i == 11 ? 38 : 42;
-        auto* tab = new QPushButton(QString::fromUtf8(kMonthTabNames[i]), this);
-        tab->setAccessibleName(QString::fromUtf8(kMonthTabNames[i]));
-        tab->setCheckable(true);
-        tab->setFocusPolicy(Qt::NoFocus);
-        tab->setGeometry(x, 0, width, kTabHeight);
-        x += width;
-        connect(tab, &QPushButton::clicked, this, [this, i] {
-            ClickTab(i);
-            SelectTab(m_currentTab); // the strip shows the tab the window decided on
-        });
-        m_tabs[static_cast<size_t>(i)] = tab;
+        const int width = DiaryTabWidth(i);
+        m_tabs->AddTab(width, kTabHeight, Picture(DiaryTabSelected(i), width, kTabHeight),
+                       Picture(DiaryTabNormal(i), width, kTabHeight), Picture(DiaryTabHover(i), width, kTabHeight),
+                       Picture(DiaryTabHover(i), width, kTabHeight), Picture(DiaryTabDisabled(i), width, kTabHeight),
+                       Picture(DiaryTabShape(i), width, kTabHeight), QString::fromUtf8(kMonthTabNames[i]));
         m_enabled[static_cast<size_t>(i)] = true;
     }
-    setMask(WindowRegion());
+    m_tabs->SetChangeHandler([this](int tab) {
+        if (m_programmatic)
+            return true;
+        ClickTab(tab);
+        return false; // the controller's month selection switches the strip
+    });
+    SetShape(WindowRegion());
+    SetDragStrip(QRect(QPoint(1, 19), QPoint(kWidth - 2, 63)));
+    SetPositionSaver([](QPoint p) {
+        if (CFNKSettings* settings = CFNKSettings::Find())
+            settings->WriteDiaryPosition(p.x(), p.y());
+    });
 
     m_grid = new CFNKDiaryTable(this);
     m_grid->move(5, 64);
     connect(m_grid, &CFNKDiaryTable::DayClicked, this, &CFNKDiaryDlg::OnDayClicked);
 
-    m_menuButton = new QPushButton(this);
-    m_menuButton->setAccessibleName(QStringLiteral("menu"));
-    m_menuButton->setGeometry(489, 21, 12, 12);
+    const int month = ProgramClock::CurrentToday().month;
+    m_menuButton = new CImageButton(this, QStringLiteral("menu"));
+    m_menuButton->SetPictures(
+        Picture(CalendarButtonPicture(CalendarButton::Menu, ButtonLook::Normal, month), kMenuButtonSize, kMenuButtonSize),
+        Picture(CalendarButtonPicture(CalendarButton::Menu, ButtonLook::Hover, month), kMenuButtonSize, kMenuButtonSize),
+        Picture(CalendarButtonPicture(CalendarButton::Menu, ButtonLook::Pressed, month), kMenuButtonSize, kMenuButtonSize),
+        Picture(CalendarButtonPicture(CalendarButton::Menu, ButtonLook::Disabled, month), kMenuButtonSize, kMenuButtonSize),
+        Picture(CalendarButtonShape(CalendarButton::Menu), kMenuButtonSize, kMenuButtonSize));
+    m_menuButton->move(489, 21);
     m_menuButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_menuButton, &QPushButton::clicked, this, [this] {
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = BuildMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(QCursor::pos());
     });
-    m_arrowButton = new QPushButton(QStringLiteral("DIVOROVARU ZAR"), this);
-    m_arrowButton->setAccessibleName(QStringLiteral("DIVOROVARU ZAR"));
-    m_arrowButton->setGeometry(430, 21, 54, 22);
+    m_arrowButton = new CImageButton(this, QStringLiteral("DIVOROVARU ZAR"));
+    m_arrowButton->SetPictures(Picture(kArrowNormal, kArrowWidth, kArrowHeight),
+                               Picture(kArrowHover, kArrowWidth, kArrowHeight),
+                               Picture(kArrowPressed, kArrowWidth, kArrowHeight),
+                               Picture(kArrowNormal, kArrowWidth, kArrowHeight),
+                               Picture(kArrowShape, kArrowWidth, kArrowHeight));
+    m_arrowButton->move(430, 21);
     m_arrowButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_arrowButton, &QPushButton::clicked, this, [this] { RunMenuCommand(kMenuDivorovaruZar); });
+    connect(m_arrowButton, &QAbstractButton::clicked, this, [this] { RunMenuCommand(kMenuDivorovaruZar); });
 
     const ProgramDate today = ProgramClock::CurrentToday();
     const int number = fnk::MonthNumber(today.year, today.month);
@@ -133,7 +165,7 @@ CFNKDiaryDlg::CFNKDiaryDlg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
 
     int px = 0, py = 0;
     if (const CFNKSettings* settings = CFNKSettings::Find(); settings && settings->ReadDiaryPosition(px, py))
-        move(px, py);
+        MoveToSavedPosition(QPoint(px, py));
 }
 
 CFNKDiaryDlg::~CFNKDiaryDlg() = default;
@@ -162,9 +194,7 @@ void CFNKDiaryDlg::Dispatch(int code, void* data)
 QRegion CFNKDiaryDlg::WindowRegion() const
 {
     QRegion base(0, kTabHeight, kWidth, kPageHeight - 2);
-    for (QPushButton* tab : m_tabs)
-        if (tab)
-            base += tab->geometry();
+    base += m_tabs->Outline().translated(m_tabs->pos());
     QRegion shadow = base.translated(1, 1);
     shadow = base.united(shadow).xored(base);
     shadow = shadow.intersected(QRect(QPoint(3, 3), QPoint(width(), height())));
@@ -179,8 +209,10 @@ bool CFNKDiaryDlg::TabEnabled(int tab) const
 void CFNKDiaryDlg::SelectTab(int tab)
 {
     m_currentTab = tab;
-    for (int i = 0; i < 12; ++i)
-        m_tabs[static_cast<size_t>(i)]->setChecked(i == tab);
+    const bool wasProgrammatic = m_programmatic;
+    m_programmatic = true;
+    m_tabs->Select(tab);
+    m_programmatic = wasProgrammatic;
 }
 
 // ---- the controller's messages ------------------------------------------------
@@ -215,7 +247,7 @@ void CFNKDiaryDlg::OnAvailableMonths(const std::vector<int>& monthNumbers)
     for (int number : monthNumbers)
         m_enabled[static_cast<size_t>(((number % 12) + 12) % 12)] = true;
     for (int i = 0; i < 12; ++i)
-        m_tabs[static_cast<size_t>(i)]->setEnabled(m_enabled[static_cast<size_t>(i)]);
+        m_tabs->SetTabState(i, m_enabled[static_cast<size_t>(i)] ? 0 : 4);
 }
 
 void CFNKDiaryDlg::OnShowWindow()
@@ -236,7 +268,7 @@ void CFNKDiaryDlg::OnMonthCompleted()
     m_congratulations = window;
     connect(window, &QObject::destroyed, this, [this] { m_congratulations = nullptr; });
     if (const QWidget* top = isVisible() ? this : nullptr)
-        window->move(top->geometry().center() - QPoint(kCongratulationsSize / 2, kCongratulationsSize / 2));
+        window->move(top->geometry().center() - QPoint(kCongratulationsSide / 2, kCongratulationsSide / 2));
     window->show();
 }
 
@@ -365,6 +397,7 @@ void CFNKDiaryDlg::OpenPage(const std::string& address)
 
 void CFNKDiaryDlg::paintEvent(QPaintEvent*)
 {
+    CheckMoved();
     QPainter p(this);
     const QRegion base(0, kTabHeight, kWidth, kPageHeight - 2);
     p.setClipRegion(WindowRegion().subtracted(base));
@@ -393,35 +426,6 @@ void CFNKDiaryDlg::contextMenuEvent(QContextMenuEvent* event)
     QMenu* menu = BuildMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
-}
-
-void CFNKDiaryDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_pressPos = event->position().toPoint();
-    m_dragging = QRect(QPoint(1, 19), QPoint(kWidth - 1, 63)).contains(m_pressPos);
-    if (m_dragging && windowHandle() && windowHandle()->startSystemMove())
-        m_dragging = false;
-}
-
-void CFNKDiaryDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_pressPos);
-}
-
-void CFNKDiaryDlg::mouseReleaseEvent(QMouseEvent*)
-{
-    m_dragging = false;
-}
-
-void CFNKDiaryDlg::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    if (isVisible())
-        if (CFNKSettings* settings = CFNKSettings::Find())
-            settings->WriteDiaryPosition(x(), y());
 }
 
 } // namespace fnk::ui

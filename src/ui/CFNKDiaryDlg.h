@@ -7,14 +7,15 @@
 
 #include "logic/CFNKCollectionObserver.h"
 
-#include <QWidget>
+#include "CShapedWindow.h"
 
 #include <array>
 
 class CFNKDiaryController;
 class CFNKDiaryTable;
 class QMenu;
-class QPushButton;
+class CImageButton;
+class CImageTab;
 class WebPageOpener;
 
 namespace fnk::ui {
@@ -23,7 +24,7 @@ namespace fnk::ui {
 // each listens to its own controller only, so the closet's show and hide
 // never move the diary (and the other way round): a window attached to
 // the other controller detaches itself from it.
-class CFNKDiaryDlg : public QWidget, public CFNKCollectionObserver {
+class CFNKDiaryDlg : public CShapedWindow, public CFNKCollectionObserver {
     Q_OBJECT
 
 public:
@@ -66,9 +67,9 @@ public:
     int CurrentTab() const { return m_currentTab; }
     bool TabEnabled(int tab) const;
     CFNKDiaryTable* Grid() const { return m_grid; }
-    QPushButton* Tab(int tab) const { return m_tabs[static_cast<size_t>(tab)]; }
-    QPushButton* MenuButton() const { return m_menuButton; }
-    QPushButton* ArrowButton() const { return m_arrowButton; }
+    CImageTab* Tabs() const { return m_tabs; }
+    CImageButton* MenuButton() const { return m_menuButton; }
+    CImageButton* ArrowButton() const { return m_arrowButton; }
     /// The congratulations window while it is open, else null.
     QWidget* Congratulations() const { return m_congratulations; }
     QRegion WindowRegion() const;
@@ -76,10 +77,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void SelectTab(int tab);
@@ -89,17 +86,15 @@ private:
     void DetachFromOtherControllers();
 
     WebPageOpener* m_opener = nullptr;
-    std::array<QPushButton*, 12> m_tabs{};
+    CImageTab* m_tabs = nullptr;
     std::array<bool, 12> m_enabled{};
     CFNKDiaryTable* m_grid = nullptr;
-    QPushButton* m_menuButton = nullptr;
-    QPushButton* m_arrowButton = nullptr;
+    CImageButton* m_menuButton = nullptr;
+    CImageButton* m_arrowButton = nullptr;
     QWidget* m_congratulations = nullptr;
     int m_selectedMonth = 0;
     int m_currentTab = 0;
     bool m_programmatic = false;
-    QPoint m_pressPos;
-    bool m_dragging = false;
 };
 
 } // namespace fnk::ui

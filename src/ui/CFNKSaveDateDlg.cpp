@@ -1,12 +1,14 @@
 #include "CFNKSaveDateDlg.h"
 
 #include "BalloonText.h"
+#include "CImageButton.h"
+#include "CResourceLibrary.h"
+#include "PictureIds.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -44,15 +46,27 @@ CFNKSaveDateDlg::CFNKSaveDateDlg(bool primaryEdition, fnk::ui::SaveDateChoice::S
     m_days->setGeometry(250, 64, 130, 22);
     m_days->setCurrentIndex(initial.day);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setAccessibleName(QStringLiteral("OK"));
-    m_ok->setGeometry(230, 112, 80, 26);
-    m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    m_cancel->setAccessibleName(QStringLiteral("Cancel"));
-    m_cancel->setGeometry(320, 112, 80, 26);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_ok->setDefault(true);
+    using namespace fnk::pictures;
+    m_ok = new CImageButton(this, QStringLiteral("OK"));
+    m_cancel = new CImageButton(this, QStringLiteral("Cancel"));
+    try {
+        if (CResourceLibrary::Exists()) {
+            m_ok->SetPictureIds(kOkNormal, kOkHover, kOkPressed, kOkNormal, kOkShape);
+            m_cancel->SetPictureIds(kCancelNormal, kCancelHover, kCancelPressed, kCancelNormal, kCancelShape);
+            m_background.LoadFromResource(kSaveDateBack);
+            setMask(m_background.MakeRegionOrBounds(0xFFFFFF));
+        }
+    } catch (const ResourceError&) {
+        m_background.Clear();
+    }
+    if (m_ok->Outline().isEmpty()) {
+        m_ok->resize(kOkWidth, kOkHeight);
+        m_cancel->resize(kCancelWidth, kCancelHeight);
+    }
+    m_ok->move(310, 112);
+    m_cancel->move(228, 115);
+    connect(m_ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -68,6 +82,10 @@ fnk::ui::SaveDateChoice::Selection CFNKSaveDateDlg::Chosen() const
 void CFNKSaveDateDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (!m_background.IsEmpty()) {
+        m_background.Draw(p);
+        return;
+    }
     p.fillRect(rect(), Qt::white);
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -3,13 +3,14 @@
 // list. It answers one selection; asking again until the date is valid is
 // AskSaveDateRepeatedly's (UserPrompter.h).
 
+#include "CImageBitmap.h"
 #include "SaveDateChoice.h"
 
 #include <QDialog>
 
 class QComboBox;
 class QLabel;
-class QPushButton;
+class CImageButton;
 
 class CFNKSaveDateDlg : public QDialog {
     Q_OBJECT
@@ -21,8 +22,8 @@ public:
     fnk::ui::SaveDateChoice::Selection Chosen() const;
     QComboBox* MonthList() const { return m_months; }
     QComboBox* DayList() const { return m_days; }
-    QPushButton* OkButton() const { return m_ok; }
-    QPushButton* CancelButton() const { return m_cancel; }
+    CImageButton* OkButton() const { return m_ok; }
+    CImageButton* CancelButton() const { return m_cancel; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +32,7 @@ private:
     QLabel* m_question = nullptr;
     QComboBox* m_months = nullptr;
     QComboBox* m_days = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
+    CImageButton* m_ok = nullptr;
+    CImageButton* m_cancel = nullptr;
+    CImageBitmap m_background;
 };

@@ -1,6 +1,8 @@
 #include "WindowGallery.h"
 
 #include "CFNKCalendarDlg.h"
+#include "CFNKClosetDlg.h"
+#include "CFNKClosetTable.h"
 #include "CFNKDiaryDlg.h"
 #include "CFNKDiaryMessageDlg.h"
 #include "CFNKDiaryTable.h"
@@ -9,6 +11,7 @@
 #include "SaveDateChoice.h"
 #include "UserPrompter.h"
 
+#include "collection/CFNKCategory.h"
 #include "collection/CFNKCollection.h"
 #include "collection/CollectionEnvironment.h"
 #include "collection/StdFileService.h"
@@ -29,7 +32,9 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 
 namespace fnk::ui {
@@ -133,7 +138,17 @@ QStringList WriteWindowGallery(const QString& dataRoot, const QString& outDir, Q
         const auto& index = collection.Diary().Index();
         if (index.empty())
             throw std::runtime_error("the diary keeps no day");
-        const int latest = index.rbegin()->first;
+        // The month with the most kept days, and its latest day.
+        std::map<int, int> perMonth;
+        for (const auto& [date, entry] : index)
+            ++perMonth[date / 100];
+        const int month = std::max_element(perMonth.begin(), perMonth.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        int latest = 0;
+        for (const auto& [date, entry] : index)
+            if (date / 100 == month)
+                latest = date;
 
         auto save = [&](const QString& name, const QImage& image) {
             const QString path = QDir(outDir).filePath(name);
@@ -176,6 +191,28 @@ QStringList WriteWindowGallery(const QString& dataRoot, const QString& outDir, Q
                 subject->RemoveObserver(&calendar);
             for (CFNKSubject* subject : diary.Subjects())
                 subject->RemoveObserver(&diary);
+        }
+        {
+            // The closet on the first two categories that hold items, then the trash.
+            CFNKClosetDlg closet;
+            closetController.AddObserver(&closet);
+            closetController.Show();
+            std::vector<int> filled;
+            for (int category = 0; category < 8 && filled.size() < 2; ++category) {
+                CFNKCategory* list = collection.GetCategory(category);
+                if (list && list->ItemCount() > 0)
+                    filled.push_back(category);
+            }
+            for (int category : filled) {
+                closetController.SelectCategory(category);
+                closet.Grid()->SelectItem(1);
+                Settle();
+                save(QStringLiteral("closet-%1.png").arg(category), ShapedShot(closet));
+            }
+            closetController.SelectCategory(CFNKClosetDlg::kTrash);
+            Settle();
+            save(QStringLiteral("closet-trash.png"), ShapedShot(closet));
+            closetController.RemoveObserver(&closet);
         }
         {
             const bool primary = CFNKEdition::Get().IsPrimary();

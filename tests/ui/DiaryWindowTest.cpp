@@ -15,7 +15,8 @@
 #include "logic/CFNKDiaryController.h"
 #include "logic/CalendarMath.h"
 
-#include <QPushButton>
+#include "CImageTab.h"
+#include "CImageToggleButton.h"
 #include <QTest>
 
 #include <filesystem>
@@ -215,10 +216,10 @@ TEST_F(DiaryWindowTest, TabsAskTheControllerAndPlayTheirSound)
     EXPECT_FALSE(m_window->ClickTab(6));
     EXPECT_TRUE(CFNKSoundPlayer::Instance().Played().isEmpty());
     // Another month of the period.
-    QTest::mouseClick(m_window->Tab(9), Qt::LeftButton);
+    QTest::mouseClick(m_window->Tabs()->TabButton(9), Qt::LeftButton);
     EXPECT_EQ(m_window->SelectedMonth(), fnk::MonthNumber(2003, 1));
     EXPECT_EQ(m_window->CurrentTab(), 9);
-    EXPECT_TRUE(m_window->Tab(9)->isChecked());
+    EXPECT_EQ(m_window->Tabs()->CurrentIndex(), 9);
     EXPECT_EQ(CFNKSoundPlayer::Instance().Played(), QStringList{CFNKSoundPlayer::kTab});
     // Months outside the period are disabled.
     m_window->OnAvailableMonths({10, 11});
