@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program on its built-in
-# defaults against the local stand-in service. Until the windows are built
-# it walks the whole road without them: a fresh data root, the stand-in
-# service, registration, today's download kept in the diary, and today's
-# Fennock drawn into today.png.
+# defaults against the local stand-in service (started here unless
+# something already answers on its address, and stopped when the program
+# ends). Arguments go to the program (a .fnk or .trd file, -D).
+#
+# With no display it says so and walks the whole road without windows: a
+# fresh data root, registration, today's download kept in the diary, and
+# today's Fennock drawn into today.png.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing_packages
 private_runtime_dir
@@ -15,15 +18,17 @@ SERVICE_PID=""
 cleanup() { if [ -n "$SERVICE_PID" ]; then kill "$SERVICE_PID" 2>/dev/null || true; wait "$SERVICE_PID" 2>/dev/null || true; fi; }
 trap cleanup EXIT
 
+answers() { curl -s -o /dev/null --max-time 2 --noproxy '*' "http://$ADDRESS/"; }
+
 start_service() {
-  if curl -s -o /dev/null --noproxy '*' "http://$ADDRESS/"; then
-    echo "Something already answers on $ADDRESS; stop it first (the stand-in service must own that address)." >&2
-    exit 1
+  if answers; then
+    echo "== a service already answers on http://$ADDRESS; using it"
+    return 0
   fi
   "$BIN/vantrelle-service" --listen "$ADDRESS" &
   SERVICE_PID=$!
   for _ in $(seq 1 50); do
-    if curl -s -o /dev/null --noproxy '*' "http://$ADDRESS/"; then
+    if answers; then
       echo "== stand-in service on http://$ADDRESS (pid $SERVICE_PID)"
       return 0
     fi
@@ -36,14 +41,22 @@ start_service() {
 
 start_service
 
-if [ -x "$BIN/vantrelle" ]; then
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "No display found: starting under a virtual X server (xvfb-run)."
-    xvfb-run -a "$BIN/vantrelle" "$@"
-  else
-    "$BIN/vantrelle" "$@"
-  fi
-  exit $?
+HAS_DISPLAY=""
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then HAS_DISPLAY=1; fi
+if [ -n "$HAS_DISPLAY" ] && [ -x "$BIN/vantrelle" ] && [ -f "$BUILD_DIR/share/vantrelle/VantrelleRes.rcc" ]; then
+  echo "== starting Vantrelle 2002 (the icon appears on the desktop; its menu ends the program)"
+  set +e
+  "$BIN/vantrelle" "$@"
+  status=$?
+  set -e
+  echo "== Vantrelle 2002 ended (exit status $status)"
+  exit $status
+fi
+
+if [ -z "$HAS_DISPLAY" ]; then
+  echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): walking the road without windows."
+else
+  echo "The program's picture library is not built yet: walking the road without windows."
 fi
 
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"

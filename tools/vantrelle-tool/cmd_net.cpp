@@ -14,14 +14,11 @@
 
 #include "collection/CFNKCharacter.h"
 #include "collection/CFNKCollection.h"
-#include "collection/CFNKImageService.h"
-#include "collection/CFNKItemCache.h"
 #include "collection/CFNKOutfit.h"
-#include "collection/CollectionEnvironment.h"
-#include "collection/CollectionPaths.h"
-#include "collection/StdFileService.h"
 #include "data/CFNKClientIdCodec.h"
 #include "data/CFNKClientIdFile.h"
+#include "data/DataPaths.h"
+#include "data/DataRoots.h"
 #include "data/CFNKEdition.h"
 #include "data/CFNKEventLog.h"
 #include "data/CFNKSettings.h"
@@ -30,9 +27,8 @@
 #include "logic/CFNKCalenderMessanger.h"
 #include "logic/CFNKController.h"
 #include "logic/CFNKControllerObserver.h"
-#include "logic/ClockModeSource.h"
 #include "logic/DownloadRecord.h"
-#include "logic/ProcessTeardown.h"
+#include "logic/ProcessStartup.h"
 #include "logic/ProgramClock.h"
 #include "logic/WebPageOpener.h"
 
@@ -190,46 +186,31 @@ public:
     bool saveFailed = false;
 };
 
-/// The process-wide objects of the program over one data root, torn down
-/// in reverse order.
+/// The process-wide objects of the program over one data root, made and
+/// torn down by the program's own start-up and tear-down.
 class World {
 public:
-    World(const fs::path& root, std::optional<ProgramDate> realDate, fnk::net::TransportSettings transport)
-        : m_root(root)
+    World(const fnk::DataPaths& paths, std::optional<ProgramDate> realDate, fnk::net::TransportSettings transport)
     {
-        const auto paths = CollectionPaths::FromDataRoot(root);
-        CollectionEnvironment::SetPaths(paths);
-        CollectionEnvironment::SetFileService(&m_files);
-        m_images = std::make_unique<fnk::swf::CFNKMovieImageService>(m_root / "diary" / "tmp");
-        CollectionEnvironment::SetImageService(m_images.get());
-        CFNKEdition::Create(root / "fennock.const");
-        CollectionEnvironment::SetMonthFilter([](int32_t key) { return CFNKEdition::Get().IsMonthInPeriod(key); });
-        CFNKClientIdFile::Create(root / "client.ini");
-        CFNKSettings::Create(root / "fennock.ini");
-        ProgramClock::RealDateSource source;
-        if (realDate)
-            source = [d = *realDate] { return d; };
-        ProgramClock::Create(&ClockModeSource::Current, source);
-        CFNKCollection::Create();
-        CFNKCalenderMessanger::Create({(root / "FreeFennock" / "FreeFennock.fnk").string(),
-                                       (root / "trade" / "Fennock.trd").string()});
+        ProcessServices services;
+        services.imageService = std::make_unique<fnk::swf::CFNKMovieImageService>(paths.tempFolder);
         auto network = std::make_unique<ObservedNetwork>(loop, view, transport);
         auto opener = std::make_unique<RecordingOpener>();
         net = network.get();
         pages = opener.get();
-        CFNKController::Create(std::move(network), std::move(opener),
-                               {(root / "diary" / "tmp" / "dl.fnk").string(),
-                                (root / "diary" / "tmp" / "dlrecord.ini").string()});
-        CFNKController::Get().AddObserver(&listener);
-        CFNKCalenderMessanger::Get().AddObserver(&calendar);
+        services.network = std::move(network);
+        services.opener = std::move(opener);
+        if (realDate)
+            services.realDate = [d = *realDate] { return d; };
+        objects = CreateProcessObjects(paths, std::move(services));
+        objects->AttachWindow(calendar);
+        objects->AttachWindow(listener);
     }
     ~World()
     {
-        if (auto* c = CFNKController::Find())
-            c->RemoveObserver(&listener);
-        if (auto* m = CFNKCalenderMessanger::Find())
-            m->RemoveObserver(&calendar);
-        DestroyProcessObjects();
+        objects->DetachWindow(listener);
+        objects->DetachWindow(calendar);
+        objects.reset();
     }
 
     fnk::net::CFNKPlainEventLoop loop;
@@ -238,11 +219,7 @@ public:
     RecordingOpener* pages = nullptr;
     Listener listener;
     CalendarListener calendar;
-
-private:
-    fs::path m_root;
-    StdFileService m_files;
-    std::unique_ptr<fnk::swf::CFNKMovieImageService> m_images;
+    std::unique_ptr<ProcessObjects> objects;
 };
 
 std::string StoredId()
@@ -298,7 +275,7 @@ int Questionnaire(World& world, const tool::Args& args, bool wantRegistered)
     return 0;
 }
 
-int Download(World& world, const fs::path& root, bool keep)
+int Download(World& world, bool keep)
 {
     CFNKController& controller = CFNKController::Get();
     if (!controller.StartDailyDownload()) {
@@ -307,7 +284,8 @@ int Download(World& world, const fs::path& root, bool keep)
     }
     world.loop.RunUntil([&] { return world.net->downloadEnded; });
 
-    const fs::path record = root / "diary" / "tmp" / "dlrecord.ini";
+    const fnk::DataPaths& paths = world.objects->Paths();
+    const fs::path record = paths.downloadRecord;
     const int today = ProgramClock::Get().TodayNumber();
     int packageDate = 0;
     bool recorded = false;
@@ -339,7 +317,7 @@ int Download(World& world, const fs::path& root, bool keep)
       << ",\"bytes\":" << world.net->downloadedBytes << ",\"progress\":" << world.view.maxPosition
       << ",\"today\":" << today << ",\"packageDate\":" << packageDate
       << ",\"packageAccepted\":" << (recorded ? "true" : "false") << ",\"kept\":" << (kept ? "true" : "false")
-      << ",\"file\":" << Quoted((root / "diary" / "tmp" / "dl.fnk").string());
+      << ",\"file\":" << Quoted(paths.downloadFile);
     if (!world.net->error.empty())
         o << ",\"error\":" << Quoted(world.net->error);
     else if (world.net->downloadOk && !recorded)
@@ -448,16 +426,21 @@ int Run(const tool::Args& args)
 
     // Pictures of kept days are drawn with the movie engine.
     fnk::swf::MovieGuiApp::EnsureInstance();
-    for (const char* folder : {"diary/tmp", "items", "FreeFennock", "trade"})
-        fs::create_directories(root / folder, ec);
+    // Every path is derived as the program derives it, with the data root
+    // given; the trade folder stays on the user's desktop.
+    fnk::DataRoots roots = fnk::FindDataRoots({});
+    roots.dataRoot = root.string();
+    const fnk::DataPaths paths = fnk::MakeDataPaths(roots);
+    for (const std::string& folder : {paths.tempFolder, paths.itemsFolder, paths.freeFolder})
+        fs::create_directories(folder, ec);
 
     int rc = 1;
     try {
-        World world(root, realDate, transport);
+        World world(paths, realDate, transport);
         if (what == "register" || what == "modify")
             rc = Questionnaire(world, rest, what == "modify");
         else if (what == "download")
-            rc = Download(world, root, tool::HasFlag(rest, "keep"));
+            rc = Download(world, tool::HasFlag(rest, "keep"));
         else
             rc = Complete(world, rest);
     } catch (const std::exception& e) {

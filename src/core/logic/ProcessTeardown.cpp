@@ -10,16 +10,27 @@
 #include "logic/CFNKController.h"
 #include "logic/ProgramClock.h"
 
+#include <exception>
+
 void DestroyProcessObjects()
 {
     CFNKController::Destroy();
     CFNKCalenderMessanger::Destroy();
-    if (CFNKCollection::Exists())
-        CFNKCollection::Shutdown();
+    std::exception_ptr failure;
+    if (CFNKCollection::Exists()) {
+        try {
+            CFNKCollection::Shutdown();
+        } catch (...) {
+            // The collection is gone all the same; the rest must go too.
+            failure = std::current_exception();
+        }
+    }
     ProgramClock::Destroy();
     CFNKSettings::Destroy();
     CFNKClientIdFile::Destroy();
     CFNKEdition::Destroy();
     CollectionEnvironment::Reset();
     CFNKItemCache::Instance().Clear();
+    if (failure)
+        std::rethrow_exception(failure);
 }

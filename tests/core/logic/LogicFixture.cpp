@@ -1,7 +1,6 @@
 #include "LogicFixture.h"
 
 #include "collection/CFNKItem.h"
-#include "logic/ProcessTeardown.h"
 
 #include <map>
 
@@ -75,49 +74,44 @@ void LogicWorld::SetUp()
 {
     namespace fs = std::filesystem;
     const fs::path root = m_root.Path();
-    for (const char* folder : {"items", "diary", "diary/tmp", "FreeFennock", "trade"})
-        fs::create_directories(root / folder);
+    fnk::DataRoots roots;
+    roots.shareDir = (root / "share").string();
+    roots.dataRoot = (root / "data").string();
+    roots.stateDir = (root / "state").string();
+    roots.configFile = (root / "config" / "Vantrelle.conf").string();
+    roots.desktopDir = (root / "desktop").string();
+    m_paths = fnk::MakeDataPaths(roots);
+    for (const std::string& folder : {m_paths.itemsFolder, m_paths.diaryFolder, m_paths.tempFolder,
+                                      m_paths.freeFolder, m_paths.tradeFolder})
+        fs::create_directories(folder);
     if (m_primary)
-        std::ofstream(root / "fennock.const") << "AppliKind=01\n";
+        std::ofstream(m_paths.editionFile) << "AppliKind=01\n";
 
-    CFNKItemCache::Instance().Clear();
-    CollectionEnvironment::Reset();
-    CollectionEnvironment::SetPaths(CollectionPaths::FromDataRoot(root));
-    CollectionEnvironment::SetFileService(&m_files);
-    CollectionEnvironment::SetImageService(&m_images);
-    CFNKEdition::Create((root / "fennock.const").string());
-    CollectionEnvironment::SetMonthFilter([](int32_t key) { return CFNKEdition::Get().IsMonthInPeriod(key); });
-    CFNKClientIdFile::Destroy();
-    CFNKClientIdFile::Create(root / "client.ini");
-    CFNKSettings::Destroy();
-    CFNKSettings::Create(root / "fennock.ini");
-    ProgramClock::Create([this] { return ProgramClock::Mode{m_primary, m_realDateMode}; },
-                         [this] { return m_realDate; });
-    CFNKCollection::Create();
-
-    CFNKCalenderMessanger::Create({(root / "FreeFennock/FreeFennock.fnk").string(),
-                                   (root / "trade/Fennock.trd").string()});
+    ProcessServices services;
+    auto images = std::make_unique<FakeImageService>();
     auto network = std::make_unique<FakeNetwork>();
     auto opener = std::make_unique<FakeOpener>();
+    m_images = images.get();
     m_network = network.get();
     m_opener = opener.get();
-    CFNKController::Create(std::move(network), std::move(opener),
-                           {(root / "diary/tmp/dl.fnk").string(), (root / "diary/tmp/dlrecord.ini").string()});
+    services.imageService = std::move(images);
+    services.network = std::move(network);
+    services.opener = std::move(opener);
+    services.clockMode = [this] { return ProgramClock::Mode{m_primary, m_realDateMode}; };
+    services.realDate = [this] { return m_realDate; };
+    m_world = CreateProcessObjects(m_paths, std::move(services));
+    m_diary = &m_world->Diary();
+    m_closet = &m_world->Closet();
+    m_today = &m_world->Today();
 
-    // As at start-up: the controllers first, then the windows, each window
-    // attached to every logic object.
-    m_diary = std::make_unique<CFNKDiaryController>(Messanger());
-    m_closet = std::make_unique<CFNKClosetController>();
-    m_today = std::make_unique<CFNKTodayController>();
+    // As at start-up: the logic objects first, then the windows, each
+    // window attached to every logic object.
     m_calendarWindow = std::make_unique<CalendarWindow>(m_script);
     m_collectionWindow = std::make_unique<CollectionWindow>(m_script);
     m_iconWindow = std::make_unique<IconWindow>(m_script);
-    CFNKSubject* subjects[] = {&Messanger(), &CFNKController::Get(), m_diary.get(), m_closet.get(), m_today.get()};
-    for (CFNKSubject* subject : subjects) {
-        subject->AddObserver(m_calendarWindow.get());
-        subject->AddObserver(m_collectionWindow.get());
-        subject->AddObserver(m_iconWindow.get());
-    }
+    m_world->AttachWindow(*m_calendarWindow);
+    m_world->AttachWindow(*m_collectionWindow);
+    m_world->AttachWindow(*m_iconWindow);
 }
 
 void LogicWorld::TearDown()
@@ -125,10 +119,7 @@ void LogicWorld::TearDown()
     m_calendarWindow.reset();
     m_collectionWindow.reset();
     m_iconWindow.reset();
-    m_today.reset();
-    m_closet.reset();
-    m_diary.reset();
-    DestroyProcessObjects();
+    m_world.reset();
 }
 
 std::string LogicWorld::WritePackage(const std::string& name, const PackageOptions& options)

@@ -1,8 +1,9 @@
 #pragma once
-// A whole logic world on a temporary data root: collection, edition,
-// settings, client identity, program clock, the exchanger and the
-// controllers, with a fake network and web-page opener and scripted
-// observers standing in for the windows.
+// A whole logic world on a temporary data root, made by the program's own
+// start-up (CreateProcessObjects): collection, edition, settings, client
+// identity, program clock, the exchanger and the controllers, with a fake
+// network and web-page opener and scripted observers standing in for the
+// windows.
 
 #include "TempDir.h"
 
@@ -11,9 +12,7 @@
 #include "collection/CFNKImageService.h"
 #include "collection/CFNKItemCache.h"
 #include "collection/CollectionEnvironment.h"
-#include "collection/CollectionPaths.h"
 #include "collection/PackageWriter.h"
-#include "collection/StdFileService.h"
 #include "data/CFNKClientIdFile.h"
 #include "data/CFNKEdition.h"
 #include "data/CFNKSettings.h"
@@ -27,6 +26,7 @@
 #include "logic/CFNKTodayController.h"
 #include "logic/MessageCodes.h"
 #include "logic/NetworkInterface.h"
+#include "logic/ProcessStartup.h"
 #include "logic/ProgramClock.h"
 #include "logic/WebPageOpener.h"
 
@@ -260,24 +260,26 @@ protected:
     void SetRealDate(int year, int month, int day) { m_realDate = {year, month, day}; }
     /// Writes a valid identity into client.ini.
     void StoreIdentity(const std::string& stored = "0123456789");
-    std::string Root() const { return m_root.Path().string(); }
+    /// The data root (every per-user file lies under it).
+    std::string Root() const { return m_paths.roots.dataRoot; }
     CFNKCalenderMessanger& Messanger() { return CFNKCalenderMessanger::Get(); }
     CFNKCollection& Collection() { return CFNKCollection::Instance(); }
     /// Keeps a plain character for a day straight through the collection.
     void KeepDay(int date, const std::string& message = {});
 
     TempDir m_root;
+    fnk::DataPaths m_paths;
     Script m_script;
-    FakeImageService m_images;
-    StdFileService m_files;
+    std::unique_ptr<ProcessObjects> m_world;
+    FakeImageService* m_images = nullptr;
     FakeNetwork* m_network = nullptr;
     FakeOpener* m_opener = nullptr;
     ProgramDate m_realDate{2026, 4, 15};
     bool m_realDateMode = false;
     bool m_primary = false;
-    std::unique_ptr<CFNKDiaryController> m_diary;
-    std::unique_ptr<CFNKClosetController> m_closet;
-    std::unique_ptr<CFNKTodayController> m_today;
+    CFNKDiaryController* m_diary = nullptr;
+    CFNKClosetController* m_closet = nullptr;
+    CFNKTodayController* m_today = nullptr;
     std::unique_ptr<CalendarWindow> m_calendarWindow;
     std::unique_ptr<CollectionWindow> m_collectionWindow;
     std::unique_ptr<IconWindow> m_iconWindow;

@@ -316,7 +316,7 @@ public:
     CFNKCalenderMessanger& M() { return Messanger(); }
     std::string Package(const std::string& name, const PackageOptions& o) { return WritePackage(name, o); }
     void Keep(int date, const std::string& message = {}) { KeepDay(date, message); }
-    FakeImageService& Images() { return m_images; }
+    FakeImageService& Images() { return *m_images; }
 };
 
 TEST_P(ExchangerEdgeTest, Runs)

@@ -1,10 +1,10 @@
-#include "CFNKPlainEventLoop.h"
+#include "logic/PlainEventLoop.h"
 
 #include <algorithm>
 
-namespace fnk::net {
+namespace fnk {
 
-INetworkEventLoop::TimerId CFNKPlainEventLoop::StartTimer(std::chrono::milliseconds period,
+IEventLoop::TimerId PlainEventLoop::StartTimer(std::chrono::milliseconds period,
                                                           std::function<void()> tick)
 {
     std::lock_guard lock(m_mutex);
@@ -14,20 +14,20 @@ INetworkEventLoop::TimerId CFNKPlainEventLoop::StartTimer(std::chrono::milliseco
     return id;
 }
 
-void CFNKPlainEventLoop::StopTimer(TimerId id)
+void PlainEventLoop::StopTimer(TimerId id)
 {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_timers, [id](const Timer& t) { return t.id == id; });
 }
 
-void CFNKPlainEventLoop::Post(std::function<void()> task)
+void PlainEventLoop::Post(std::function<void()> task)
 {
     std::lock_guard lock(m_mutex);
     m_tasks.push_back(std::move(task));
     m_wake.notify_all();
 }
 
-bool CFNKPlainEventLoop::RunOne(std::unique_lock<std::mutex>& lock)
+bool PlainEventLoop::RunOne(std::unique_lock<std::mutex>& lock)
 {
     if (!m_tasks.empty()) {
         auto task = std::move(m_tasks.front());
@@ -52,7 +52,7 @@ bool CFNKPlainEventLoop::RunOne(std::unique_lock<std::mutex>& lock)
     return false;
 }
 
-void CFNKPlainEventLoop::RunUntil(const std::function<bool()>& done)
+void PlainEventLoop::RunUntil(const std::function<bool()>& done)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -71,4 +71,4 @@ void CFNKPlainEventLoop::RunUntil(const std::function<bool()>& done)
     }
 }
 
-} // namespace fnk::net
+} // namespace fnk
