@@ -378,3 +378,27 @@ TEST_F(CalendarWindowTest, MovingTheWindowStoresItsPosition)
     CFNKCalendarDlg again(m_paths, nullptr);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(again.geometry().topLeft()));
 }
+
+TEST_F(CalendarWindowTest, RealSoundFilesPlayWithoutAnAudioDevice)
+{
+    // The program's own sounds, as installed into a data root.
+    const std::filesystem::path wav =
+        std::filesystem::path(VANTRELLE_BINARY_DIR) / "share/vantrelle/sound" / CFNKSoundPlayer::kCalendarSave;
+    if (!std::filesystem::exists(wav))
+        GTEST_SKIP() << "no generated sounds in " << wav << " (build vantrelle_default_content)";
+    std::filesystem::copy_file(wav, std::filesystem::path(m_paths.soundFolder) / CFNKSoundPlayer::kCalendarSave);
+    SetSounds(true);
+    Open("20021005");
+    m_window->show();
+    CFNKSoundPlayer::Instance().ClearPlayed();
+    QTest::mouseClick(m_window->SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->SaveButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(CFNKSoundPlayer::Instance().Played(),
+              QStringList({CFNKSoundPlayer::kCalendarSave, CFNKSoundPlayer::kCalendarSave}));
+    EXPECT_TRUE(CFNKCollection::Instance().HasDate(20021005));
+    // Sounds off: nothing more.
+    SetSounds(false);
+    QTest::mouseClick(m_window->SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(CFNKSoundPlayer::Instance().Played().size(), 2);
+}
