@@ -125,6 +125,8 @@ CFNKCalendarDlg::CFNKCalendarDlg(const fnk::DataPaths& paths, QWidget* parent)
     m_menuButton->resize(fnk::pictures::kMenuButtonSize, fnk::pictures::kMenuButtonSize);
     m_menuButton->setFocusPolicy(Qt::NoFocus);
     connect(m_menuButton, &QAbstractButton::clicked, this, [this] { PopUpMenu(QCursor::pos()); });
+    m_messageButton->SetState(CImageButton::Disabled);
+    m_saveButton->SetState(CImageButton::Disabled);
 
     const ProgramDate today = ProgramClock::CurrentToday();
     SetMonth(today.month);
@@ -224,6 +226,9 @@ void CFNKCalendarDlg::ShowPackage(CFNKCharacter* character)
                 messanger->Display().SetShown(m_fennockShown, m_dateShown);
         }
     }
+    // MESSAGE and SAVE take clicks only while a Fennock is shown, and look it.
+    for (CImageButton* button : {m_messageButton, m_saveButton})
+        button->SetState(m_fennockShown ? CImageButton::Normal : CImageButton::Disabled);
     CFNKSoundPlayer::Instance().Play(QString::fromLatin1(CFNKSoundPlayer::kPackageShown));
     update();
 }

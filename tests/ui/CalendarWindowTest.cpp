@@ -188,6 +188,8 @@ TEST_F(CalendarWindowTest, FailureMovieLeavesMessageAndSaveInert)
     EXPECT_TRUE(CFNKSoundPlayer::Instance().Played().isEmpty());
     EXPECT_TRUE(m_prompter.texts.empty());
     EXPECT_TRUE(CFNKCollection::Instance().Diary().Index().empty());
+    EXPECT_EQ(m_window->SaveButton()->CurrentState(), CImageButton::Disabled);
+    EXPECT_EQ(m_window->MessageButton()->CurrentState(), CImageButton::Disabled);
 
     // A package whose movie cannot be drawn (no body) shows the failure movie too.
     CFNKCharacter bodiless;
