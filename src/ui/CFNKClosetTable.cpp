@@ -1,18 +1,11 @@
 #include "CFNKClosetTable.h"
 
+#include "MonthColours.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
-
-namespace {
-
-/// The calendar's month colours, index month - 1.
-constexpr std::array<QRgb, 12> kMonthColours{0xFFCC00, 0x3A3C93, 0xE786A6, 0xB9D20E, 0x5E349F, 0xCCCCA3,
-                                             0xFF8C00, 0x7FA6CE, 0x50AC21, 0xAF8254, 0x8F8F8F, 0xED1515};
-
-} // namespace
 
 CFNKClosetTable::CFNKClosetTable(QWidget* parent) : CScrollTable(parent)
 {
@@ -97,7 +90,7 @@ void CFNKClosetTable::SetSelectionColour(QColor colour)
 void CFNKClosetTable::RefreshSelectionColour(int month)
 {
     if (month >= 1 && month <= 12)
-        SetSelectionColour(QColor::fromRgb(kMonthColours[static_cast<size_t>(month - 1)]));
+        SetSelectionColour(fnk::ui::MonthColour(month));
 }
 
 bool CFNKClosetTable::IsSelected(int column, int row) const

@@ -44,7 +44,9 @@ TEST(ImageBitmapTest, RegionOfManyRunsEqualsTheSinglePassRegion)
         b.SetImage(ManyRuns(size.width(), size.height()));
         const auto region = b.MakeRegion(0xFFFFFF);
         ASSERT_TRUE(region.has_value());
-        EXPECT_GT(region->rectCount(), 0);
+        if (size.height() >= 40) {   // more runs than one batch holds
+            EXPECT_GT(region->rectCount(), CImageBitmap::kRegionBatch) << size.width() << "x" << size.height();
+        }
         EXPECT_TRUE(region->xored(SinglePassRegion(b.Image(), 0xFFFFFF)).isEmpty())
             << size.width() << "x" << size.height();
     }

@@ -173,28 +173,39 @@ TEST(InputGateTest, ClosedGateDropsInputButNotPainting)
 
 // ---- under a real X server without a window manager ------------------------------
 
-/// Runs in the child process that XvfbDragTest starts on the X server.
-TEST(XvfbChild, DragWithoutWindowManager)
-{
-    if (qEnvironmentVariable("VANTRELLE_XVFB_CHILD") != QStringLiteral("1"))
-        GTEST_SKIP() << "runs only inside XvfbDragTest";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    TestWindow w;
-    w.MoveToSavedPosition(QPoint(200, 150));
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(50);
-    w.saved.clear();
-    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(20, 20));
-    // No window manager answers the system move: the fallback moves it.
-    EXPECT_TRUE(w.DraggingByHand());
-    QTest::mouseMove(&w, QPoint(60, 45));
-    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(20, 20));
-    // The X server reports where the window really is.
-    QTRY_COMPARE_WITH_TIMEOUT(w.windowHandle()->position(), QPoint(240, 175), 2000);
-    ASSERT_FALSE(w.saved.empty());
-    EXPECT_EQ(w.saved.back(), QPoint(240, 175));
-}
+/// Runs in the child process that XvfbDragTest starts on the X server; it
+/// exists only there (registered when the child's variable is set).
+class XvfbChildTest : public testing::Test {
+public:
+    void TestBody() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        TestWindow w;
+        w.MoveToSavedPosition(QPoint(200, 150));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        w.saved.clear();
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(20, 20));
+        // No window manager answers the system move: the fallback moves it.
+        EXPECT_TRUE(w.DraggingByHand());
+        QTest::mouseMove(&w, QPoint(60, 45));
+        QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(20, 20));
+        // The X server reports where the window really is.
+        for (int waited = 0; waited < 2000 && w.windowHandle()->position() != QPoint(240, 175); waited += 20)
+            QTest::qWait(20);
+        EXPECT_EQ(w.windowHandle()->position(), QPoint(240, 175));
+        ASSERT_FALSE(w.saved.empty());
+        EXPECT_EQ(w.saved.back(), QPoint(240, 175));
+    }
+};
+
+const bool kXvfbChildRegistered = [] {
+    if (qEnvironmentVariable("VANTRELLE_XVFB_CHILD") == QStringLiteral("1"))
+        testing::RegisterTest("XvfbChild", "DragWithoutWindowManager", nullptr, nullptr, __FILE__, __LINE__,
+                              []() -> testing::Test* { return new XvfbChildTest; });
+    return true;
+}();
 
 /// Starts Xvfb on a free display and the child test on it.
 TEST(XvfbDragTest, DragsAWindowOnABareXServer)

@@ -7,7 +7,12 @@
 
 #include "AtomicFile.h"
 #include "CFNKMessageDlg.h"
+#include "CFNKClosetTable.h"
 #include "CImageButton.h"
+#include "CImageTab.h"
+#include "CImageToggleButton.h"
+#include "MonthColours.h"
+#include "PictureIds.h"
 #include "CResourceLibrary.h"
 #include "PictureContactSheet.h"
 #include "WindowGallery.h"
@@ -16,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 
 #include <filesystem>
 #include <iostream>
@@ -80,6 +86,94 @@ bool Write(const QImage& image, const fs::path& path)
     return true;
 }
 
+/// The controls as windows use them, for one month: the closet's and the
+/// diary's tab strips, the calendar's buttons in each state (the menu
+/// button's pressed look drawn through its mask over the month colour),
+/// the closet's buttons and a closet grid page with a selection.
+QImage ControlsSheet(int month)
+{
+    namespace pic = fnk::pictures;
+    QWidget board;
+    board.setAttribute(Qt::WA_DontShowOnScreen);
+    board.resize(640, 470);
+    QPalette palette = board.palette();
+    palette.setColor(QPalette::Window, QColor(120, 120, 128));
+    board.setPalette(palette);
+    board.setAutoFillBackground(true);
+
+    auto* closetTabs = new CImageTab(&board);
+    for (int i = 0; i < 9; ++i)
+        closetTabs->AddTabIds(pic::ClosetTabWidth(i), pic::kClosetTabHeight, pic::ClosetTabSelected(i, month),
+                              pic::ClosetTabNormal(i), pic::ClosetTabHover(i), pic::ClosetTabHover(i),
+                              pic::ClosetTabDisabled(i), pic::ClosetTabShape(i));
+    closetTabs->move(8, 8);
+    closetTabs->TabButton(2)->SetState(CImageButton::Hover);
+    auto* diaryTabs = new CImageTab(&board);
+    for (int i = 0; i < 12; ++i)
+        diaryTabs->AddTabIds(pic::DiaryTabWidth(i), pic::kDiaryTabHeight, pic::DiaryTabSelected(i),
+                             pic::DiaryTabNormal(i), pic::DiaryTabHover(i), pic::DiaryTabHover(i),
+                             pic::DiaryTabDisabled(i), pic::DiaryTabShape(i));
+    diaryTabs->move(8, 34);
+    diaryTabs->Select((month + 8) % 12);
+    for (int i = 9; i < 12; ++i)
+        diaryTabs->SetTabState(i, CImageButton::Disabled);
+
+    using B = pic::CalendarButton;
+    using L = pic::ButtonLook;
+    const B buttons[] = {B::Message, B::Diary, B::Save, B::Menu};
+    for (int b = 0; b < 4; ++b) {
+        for (int state = 0; state <= 4; ++state) {
+            auto* button = new CImageButton(&board);
+            button->SetPictureIds(pic::CalendarButtonPicture(buttons[b], L::Normal, month),
+                                  pic::CalendarButtonPicture(buttons[b], L::Hover, month),
+                                  pic::CalendarButtonPicture(buttons[b], L::Pressed, month),
+                                  pic::CalendarButtonPicture(buttons[b], L::Disabled, month),
+                                  pic::CalendarButtonShape(buttons[b]));
+            if (buttons[b] == B::Menu) {
+                CImageBitmap image, mask;
+                image.LoadFromResource(pic::CalendarButtonPicture(B::Menu, L::Pressed, month));
+                mask.LoadFromResource(pic::CalendarButtonPicture(B::Menu, L::Mask, month));
+                button->SetPictureWithMask(2, image, mask, fnk::ui::MonthColour(month));
+            }
+            button->move(8 + state * 64, 64 + b * 22);
+            button->SetState(state);
+        }
+    }
+    const int closetButtons[][5] = {
+        {pic::TrashButtonNormal(month), pic::kTrashButtonHover, pic::TrashButtonPressed(month),
+         pic::kTrashButtonDisabled, pic::kTrashButtonShape},
+        {pic::kCloseButtonNormal, pic::kCloseButtonHover, pic::kCloseButtonPressed, pic::kCloseButtonDisabled,
+         pic::kCloseButtonShape},
+    };
+    const int masks[] = {pic::kTrashButtonMask, pic::kCloseButtonMask};
+    for (int k = 0; k < 2; ++k)
+        for (int state = 0; state <= 2; ++state) {
+            auto* button = new CImageButton(&board);
+            const int* ids = closetButtons[k];
+            button->SetPictureIds(ids[0], ids[1], ids[0], ids[3], ids[4]);
+            CImageBitmap image, mask;
+            image.LoadFromResource(ids[2]);
+            mask.LoadFromResource(masks[k]);
+            button->SetPictureWithMask(2, image, mask, fnk::ui::MonthColour(month));
+            button->move(340 + state * 96, 64 + k * 30);
+            button->SetState(state);
+        }
+
+    auto* grid = new CFNKClosetTable(&board);
+    grid->Create(QRect(8, 160, 479, 300), 16);
+    grid->SetGrid(5, 1, QSize(96, 122), true);
+    grid->SetItems(std::vector<int32_t>(12, 0));
+    for (int i = 0; i < 12; ++i) {
+        CImageBitmap thumbnail;
+        thumbnail.LoadFromResource(pic::IconPicture(i));
+        grid->SetPicture(i, thumbnail);
+    }
+    grid->RefreshSelectionColour(month);
+    grid->UpdateSelection(CellRef{1, 0, 0, 0}, false, false);
+    grid->UpdateSelection(CellRef{3, 1, 0, 0}, false, true);
+    return board.grab().toImage();
+}
+
 int Run(const tool::Args& args)
 {
     const std::string outDir = tool::OptionValue(args, "out");
@@ -118,6 +212,8 @@ int Run(const tool::Args& args)
                 return 1;
             dlg.hide();
         }
+        if (!Write(ControlsSheet(4), fs::path(outDir) / "controls.png"))
+            return 1;
         if (!Write(PictureContactSheet::Render(), fs::path(outDir) / "pictures.png"))
             return 1;
         if (tool::HasFlag(args, "data")) {

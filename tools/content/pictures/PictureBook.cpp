@@ -327,7 +327,14 @@ QImage DialogBack(QColor accent, const QString& badge)
     RoundBox(p, QRectF(46, 12, 356, 98), 8, kPaper, Light(Soft(accent), 0.55), 1);
     // Badge.
     RoundBox(p, QRectF(11, 16, 30, 30), 15, accent, Soft(accent), 1.5);
-    Text(p, QRectF(11, 16, 30, 30), badge, InkOn(accent), 18, true);
+    if (badge == QStringLiteral("!")) {
+        // Drawn rather than typeset: the font's "!" is too thin to read.
+        const QColor ink = InkOn(accent);
+        RoundBox(p, QRectF(23.5, 21.5, 5, 13), 2.5, ink, ink, 0);
+        RoundBox(p, QRectF(23.5, 37, 5, 5), 2.5, ink, ink, 0);
+    } else {
+        Text(p, QRectF(11, 16, 30, 30), badge, InkOn(accent), 18, true);
+    }
     // A small Fennock peeking from the lower left corner.
     FennockHead(p, QPointF(27, 118), 0.42, QColor(238, 198, 140));
     return image;
