@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic xvfb xauth curl
   xdotool x11-utils
+  clang-14 libclang-rt-14-dev
 )
 
 install_missing_packages() {

@@ -122,7 +122,7 @@ std::optional<int> CFNKMainApp::RunStartup(const std::vector<std::string>& param
     if (auto end = CheckAndLayOut())
         return end;
 
-    m_objects.Create(m_paths, m_windows.MakeNetwork(), m_windows.MakeOpener());
+    m_objects.Create(m_paths, m_windows.MakeNetwork(), m_windows.MakeOpener(), m_windows.EventLoop());
     WriteInstallationRecord();
 
     if (!m_windows.CreateWindows()) {

@@ -18,12 +18,13 @@ public:
     ~StandardProgramObjects() override { Destroy(); }
 
     void Create(const DataPaths& paths, std::unique_ptr<NetworkInterface> network,
-                std::unique_ptr<WebPageOpener> opener) override
+                std::unique_ptr<WebPageOpener> opener, IEventLoop* eventLoop) override
     {
         ProcessServices services;
         services.imageService = std::make_unique<swf::CFNKMovieImageService>(paths.tempFolder);
         services.network = std::move(network);
         services.opener = std::move(opener);
+        services.eventLoop = eventLoop;
         m_objects = CreateProcessObjects(paths, std::move(services));
     }
 

@@ -13,6 +13,10 @@ class CFNKImageService;
 class CFNKFileService;
 class CFNKSubject;
 
+namespace fnk {
+class IEventLoop;
+}
+
 namespace fnk::app {
 
 class ProgramObjects {
@@ -20,9 +24,10 @@ public:
     virtual ~ProgramObjects() = default;
     /// Configures the collection library with the paths and makes the
     /// shared objects, the client identity store and the edition, and hands
-    /// the library its file and image services. Raises on failure.
+    /// the library its file and image services; results announced on
+    /// worker threads reach the logic through eventLoop. Raises on failure.
     virtual void Create(const DataPaths& paths, std::unique_ptr<NetworkInterface> network,
-                        std::unique_ptr<WebPageOpener> opener) = 0;
+                        std::unique_ptr<WebPageOpener> opener, IEventLoop* eventLoop) = 0;
     /// Tears them down; only the first call does anything.
     virtual void Destroy() = 0;
     /// Every logic object the windows observe, in attach order (empty

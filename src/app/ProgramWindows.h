@@ -9,6 +9,10 @@
 class NetworkInterface;
 class WebPageOpener;
 
+namespace fnk {
+class IEventLoop;
+}
+
 namespace fnk::app {
 
 class ProgramWindows {
@@ -25,6 +29,9 @@ public:
     /// page opener, handed to the application controller.
     virtual std::unique_ptr<NetworkInterface> MakeNetwork() = 0;
     virtual std::unique_ptr<WebPageOpener> MakeOpener() = 0;
+    /// The user-interface thread's event loop (owned by the windows; it
+    /// outlives the shared objects), or null where nothing runs on workers.
+    virtual fnk::IEventLoop* EventLoop() = 0;
     /// Creates the icon, diary, closet and calendar windows, hidden. False
     /// when the calendar window cannot show movies.
     virtual bool CreateWindows() = 0;

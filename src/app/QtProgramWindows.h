@@ -5,7 +5,8 @@
 
 #include "ProgramObjects.h"
 #include "ProgramWindows.h"
-#include "QtNetworkEventLoop.h"
+
+#include "CFNKQtEventLoop.h"
 
 #include "SettingLock.h"
 
@@ -37,6 +38,7 @@ public:
     void ShowPlainText(const std::string& text) override;
     std::unique_ptr<NetworkInterface> MakeNetwork() override;
     std::unique_ptr<WebPageOpener> MakeOpener() override;
+    fnk::IEventLoop* EventLoop() override { return &m_loop; }
     bool CreateWindows() override;
     void AttachObservers() override;
     void DetachObservers() override;
@@ -56,7 +58,7 @@ public:
 private:
     ProgramObjects& m_objects;
     std::string m_lockFolder;
-    QtNetworkEventLoop m_loop;
+    ui::CFNKQtEventLoop m_loop;
     std::unique_ptr<ui::CFNKDownloadDlg> m_download;
     std::unique_ptr<ui::CFNKIconDlg> m_icon;
     std::unique_ptr<ui::CFNKDiaryDlg> m_diary;

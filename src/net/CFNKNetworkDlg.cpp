@@ -21,6 +21,21 @@ CFNKNetworkDlg::CFNKNetworkDlg(INetworkOwner& owner, INetworkEventLoop& loop, IN
 
 CFNKNetworkDlg::~CFNKNetworkDlg()
 {
+    // A waiting call further down the stack (the loop ran this destruction
+    // during its wait) must not find a running worker that uses the dialog,
+    // nor touch the dialog afterwards.
+    for (const std::shared_ptr<Wait>& wait : m_waits) {
+        {
+            std::lock_guard lock(wait->requestMutex);
+            wait->stopped = true;
+            if (wait->request)
+                wait->request->Cancel();
+        }
+        if (wait->thread.joinable())
+            wait->thread.join();
+        wait->abandoned = true;
+    }
+    m_waits.clear();
     m_cancelled.store(true);
     {
         std::lock_guard lock(m_requestMutex);
@@ -46,50 +61,89 @@ CFNKNetworkDlg::~CFNKNetworkDlg()
 bool CFNKNetworkDlg::RegisterClient(const std::string& body)
 {
     m_owner.Log("NNCS", {});
-    return RunAndWait([this, body] { return NewClientExchange(body); }, kMsgRegistrationFailed);
+    return RunAndWait([this, body](Wait& wait) { return NewClientExchange(body, wait); }, kMsgRegistrationFailed,
+                      [this](const std::string& answer) {
+                          m_owner.OnClientIdReceived(answer);
+                          m_owner.Log("NNCR", {answer});
+                          return true;
+                      });
 }
 
 bool CFNKNetworkDlg::ModifyClient(const std::string& body)
 {
     m_owner.Log("NMCS", {});
-    return RunAndWait([this, body] { return ModifyClientExchange(body); }, kMsgRegistrationFailed);
+    return RunAndWait([this, body](Wait& wait) { return ModifyClientExchange(body, wait); }, kMsgRegistrationFailed,
+                      [this](const std::string&) {
+                          m_owner.Log("NMCR", {});
+                          return true;
+                      });
 }
 
 bool CFNKNetworkDlg::CompleteCalendars(const std::string& body)
 {
     m_owner.Log("NCCS", {body});
-    return RunAndWait([this, body] { return CompleteCalendarExchange(body); }, kMsgCompletionFailed);
+    return RunAndWait([this, body](Wait& wait) { return CompleteCalendarExchange(body, wait); },
+                      kMsgCompletionFailed, [this](const std::string& code) {
+                          m_owner.Log("NCCR", {});
+                          return m_owner.OnOneTimeCode(code);
+                      });
 }
 
-bool CFNKNetworkDlg::RunAndWait(const std::function<int()>& exchange, int failMessage)
+CFNKNetworkDlg::WaitRequest::WaitRequest(Wait& wait, CFNKHttpRequest& request) : m_wait(wait)
 {
-    // The flag lives on the heap: the worker's last act is to post a task
-    // that sets it, which may run after a later exchange started.
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    int exitCode = 0;
-    bool ran = false;
+    std::lock_guard lock(m_wait.requestMutex);
+    m_wait.request = &request;
+    if (m_wait.stopped)
+        request.Cancel();
+}
+
+CFNKNetworkDlg::WaitRequest::~WaitRequest()
+{
+    std::lock_guard lock(m_wait.requestMutex);
+    m_wait.request = nullptr;
+}
+
+bool CFNKNetworkDlg::RunAndWait(std::function<int(Wait&)> exchange, int failMessage,
+                                std::function<bool(const std::string&)> onAnswer)
+{
+    // The state lives on the heap, shared with the worker, so that neither
+    // the worker nor this frame depends on the dialog outliving the wait.
+    auto wait = std::make_shared<Wait>();
+    INetworkEventLoop* loop = &m_loop;
     try {
-        std::thread worker([&, finished] {
+        wait->thread = std::thread([wait, loop, exchange = std::move(exchange)] {
             int code = 0;
             try {
-                code = exchange();
+                code = exchange(*wait);
             } catch (...) {
                 code = 0;
             }
-            exitCode = code;
-            finished->store(true);
-            m_loop.Post([] {}); // wakes the loop so it sees the flag
+            wait->exitCode = code;
+            wait->finished.store(true);
+            loop->Post([] {}); // wakes the loop so it sees the flag
         });
-        m_loop.RunUntil([&] { return finished->load(); });
-        worker.join();
-        ran = true;
     } catch (const std::system_error&) {
-        ran = false;
+        ShowFailure(failMessage);
+        return false;
     }
-    if (ran && exitCode == 1)
-        return true;
-    ShowFailure(failMessage);
-    return false;
+    m_waits.push_back(wait);
+    m_loop.RunUntil([wait] { return wait->finished.load() || wait->abandoned; });
+    if (wait->abandoned)
+        return false; // the dialog is gone; its destructor joined the worker
+    wait->thread.join();
+    std::erase(m_waits, wait);
+
+    // The owner hears the answer here, on the loop's thread, never on the
+    // worker.
+    const std::weak_ptr<CFNKNetworkDlg*> self = m_self;
+    bool ok = wait->exitCode == 1;
+    if (ok && onAnswer)
+        ok = onAnswer(wait->answer);
+    if (self.expired())
+        return false;
+    if (!ok)
+        ShowFailure(failMessage);
+    return ok;
 }
 
 void CFNKNetworkDlg::ShowFailure(int messageId)
@@ -98,40 +152,33 @@ void CFNKNetworkDlg::ShowFailure(int messageId)
         m_view.ShowMessage(messageId, UserMessageText(messageId));
 }
 
-int CFNKNetworkDlg::NewClientExchange(const std::string& body)
+int CFNKNetworkDlg::NewClientExchange(const std::string& body, Wait& wait)
 {
     CFNKHttpRequest request(RequestKind::NewClient, m_owner.EndpointUrl(RequestKind::NewClient), m_settings);
+    const WaitRequest cancellable(wait, request);
     if (!request.IsOpen() || !request.Send(body))
         return 0;
-    std::string answer;
-    if (!request.ReadClientId(answer))
-        return 0;
-    m_owner.OnClientIdReceived(answer);
-    m_owner.Log("NNCR", {answer});
-    return 1;
+    return request.ReadClientId(wait.answer) ? 1 : 0;
 }
 
-int CFNKNetworkDlg::ModifyClientExchange(const std::string& body)
+int CFNKNetworkDlg::ModifyClientExchange(const std::string& body, Wait& wait)
 {
     CFNKHttpRequest request(RequestKind::ModifyClient, m_owner.EndpointUrl(RequestKind::ModifyClient),
                             m_settings);
+    const WaitRequest cancellable(wait, request);
     if (!request.IsOpen() || !request.Send(body))
         return 0;
-    m_owner.Log("NMCR", {});
     return 1;
 }
 
-int CFNKNetworkDlg::CompleteCalendarExchange(const std::string& body)
+int CFNKNetworkDlg::CompleteCalendarExchange(const std::string& body, Wait& wait)
 {
     CFNKHttpRequest request(RequestKind::CompleteCalendar,
                             m_owner.EndpointUrl(RequestKind::CompleteCalendar), m_settings);
+    const WaitRequest cancellable(wait, request);
     if (!request.IsOpen() || !request.Send(body))
         return 0;
-    std::string code;
-    if (!request.ReadAnswer(code))
-        return 0;
-    m_owner.Log("NCCR", {});
-    return m_owner.OnOneTimeCode(code) ? 1 : 0;
+    return request.ReadAnswer(wait.answer) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

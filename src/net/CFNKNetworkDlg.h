@@ -4,8 +4,13 @@
 // worker each while the caller's event loop keeps running; the daily
 // download runs as two successive workers (request, then transfer into
 // dl.fnk) watched by a 300 ms timer, with a progress window and a cancel.
-// Workers report only exit codes (1 success, 0 failure); messages are
-// chosen on the loop's thread.
+// Workers report only exit codes (1 success, 0 failure) and the answer
+// they read; messages are chosen, and the owner hears the answers, on the
+// loop's thread.
+//
+// The waiting exchanges are safe when the dialog goes away during the wait
+// (the event loop may run the shutdown): the destructor stops and joins the
+// worker, and the waiting call returns false without touching the dialog.
 
 #include "CFNKHttpRequest.h"
 #include "INetworkEventLoop.h"
@@ -20,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fnk::net {
 
@@ -39,7 +45,8 @@ public:
 
     CFNKNetworkDlg(INetworkOwner& owner, INetworkEventLoop& loop, INetworkProgressView& view,
                    Options options = Options());
-    /// Cancels and joins a download still running.
+    /// Cancels and joins a download or waiting exchange still running; a
+    /// waiting call returns false afterwards.
     ~CFNKNetworkDlg();
     CFNKNetworkDlg(const CFNKNetworkDlg&) = delete;
     CFNKNetworkDlg& operator=(const CFNKNetworkDlg&) = delete;
@@ -76,9 +83,36 @@ private:
         bool Exists() const { return thread.joinable(); }
     };
 
-    /// Runs exchange on a worker and waits in the loop; shows failMessage
-    /// when it ends with 0 or cannot run.
-    bool RunAndWait(const std::function<int()>& exchange, int failMessage);
+    /// One waiting exchange, shared by its worker, the waiting call and the
+    /// destructor.
+    struct Wait {
+        std::thread thread;
+        std::atomic<bool> finished{false};
+        bool abandoned = false; ///< the dialog went away (loop thread only)
+        int exitCode = 0;       ///< written by the worker before finished
+        std::string answer;     ///< the answer line, written by the worker
+        std::mutex requestMutex;
+        CFNKHttpRequest* request = nullptr; ///< the worker's request while it runs
+        bool stopped = false;               ///< under requestMutex: cancel any request
+    };
+    /// Makes the worker's request cancellable by the destructor for as long
+    /// as it lives.
+    class WaitRequest {
+    public:
+        WaitRequest(Wait& wait, CFNKHttpRequest& request);
+        ~WaitRequest();
+
+    private:
+        Wait& m_wait;
+    };
+
+    /// Runs exchange on a worker and waits in the loop; then, on the loop's
+    /// thread, passes the worker's answer to onAnswer (which may fail the
+    /// exchange). Shows failMessage when the exchange failed or could not
+    /// run. False at once, showing nothing, when the dialog was destroyed
+    /// during the wait.
+    bool RunAndWait(std::function<int(Wait&)> exchange, int failMessage,
+                    std::function<bool(const std::string&)> onAnswer);
     void ShowFailure(int messageId);
     /// Starts a worker, or returns false when no thread can be made.
     bool StartWorker(Worker& worker, std::function<int()> body);
@@ -98,9 +132,9 @@ private:
 
     int RequestPhaseWork();
     int TransferPhaseWork();
-    int NewClientExchange(const std::string& body);
-    int ModifyClientExchange(const std::string& body);
-    int CompleteCalendarExchange(const std::string& body);
+    int NewClientExchange(const std::string& body, Wait& wait);
+    int ModifyClientExchange(const std::string& body, Wait& wait);
+    int CompleteCalendarExchange(const std::string& body, Wait& wait);
 
     INetworkOwner& m_owner;
     INetworkEventLoop& m_loop;
@@ -121,6 +155,8 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_progress{0};
     INetworkEventLoop::TimerId m_timer = 0;
+    /// The waiting exchanges in progress (nested waits stack up).
+    std::vector<std::shared_ptr<Wait>> m_waits;
     /// Posted tasks hold a weak reference, so a task left in the loop after
     /// the dialog is gone does nothing.
     std::shared_ptr<CFNKNetworkDlg*> m_self;

@@ -46,7 +46,7 @@ private:
     void OnDownloadCancelled() override;
 
     EndpointSource m_endpoints;
-    std::string m_answer; ///< written by the worker, read after it ended
+    std::string m_answer; ///< the last answer, handed over on the loop's thread
     DownloadHandlers m_handlers;
     std::unique_ptr<CFNKNetworkDlg> m_dialog;
 };

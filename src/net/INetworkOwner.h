@@ -19,11 +19,13 @@ public:
     /// One line of the event log. May be called on a worker thread.
     virtual void Log(const std::string& tag, std::initializer_list<std::string> values) = 0;
 
-    /// The new-client answer (18 characters), on the worker thread.
+    /// The new-client answer (18 characters), on the event loop's thread
+    /// once the worker has ended.
     virtual void OnClientIdReceived(const std::string& answerLine) = 0;
-    /// The completion answer (the one-time code), on the worker thread.
-    /// Returns false when nothing can be done with it (no identity to open
-    /// the page with), which fails the exchange.
+    /// The completion answer (the one-time code), on the event loop's
+    /// thread once the worker has ended. Returns false when nothing can be
+    /// done with it (no identity to open the page with), which fails the
+    /// exchange.
     virtual bool OnOneTimeCode(const std::string& code) = 0;
     /// The daily download succeeded; on the event loop's thread.
     virtual void OnDailyDataDownloaded(const std::string& path) = 0;

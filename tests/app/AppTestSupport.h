@@ -7,6 +7,7 @@
 
 #include "data/CFNKSettings.h"
 #include "logic/NetworkInterface.h"
+#include "logic/PlainEventLoop.h"
 #include "logic/WebPageOpener.h"
 
 #include "TempDir.h"
@@ -78,6 +79,7 @@ public:
         return n;
     }
     std::unique_ptr<WebPageOpener> MakeOpener() override { return std::make_unique<NoOpener>(); }
+    fnk::IEventLoop* EventLoop() override { return &loop; }
     bool CreateWindows() override
     {
         calls.push_back("create");
@@ -118,6 +120,7 @@ public:
     bool confirmQuestionnaire = true;
     bool calendarWorks = true;
     FakeNetwork* network = nullptr;
+    fnk::PlainEventLoop loop;
 };
 
 } // namespace apptest

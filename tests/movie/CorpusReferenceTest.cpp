@@ -7,6 +7,8 @@
 #include "AtomicFile.h"
 #include "MovieSnapshot.h"
 
+#include "SharedData.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -87,8 +89,7 @@ Outcome RenderAndCompare(const fs::path& swf)
 
 TEST(CorpusReference, FirstFramesMatchReferences)
 {
-    if (!fs::is_directory(kCorpus))
-        GTEST_SKIP() << "no corpus at " << kCorpus;
+    VANTRELLE_REQUIRE_SHARED_DATA(kCorpus);
     const auto known = KnownFailures();
     std::vector<fs::path> movies;
     for (const auto& e : fs::directory_iterator(kCorpus))
@@ -127,8 +128,7 @@ TEST(CorpusReference, FirstFramesMatchReferences)
 
 TEST(CorpusReference, KnownFailuresNameCorpusMoviesWithReasons)
 {
-    if (!fs::is_directory(kCorpus))
-        GTEST_SKIP() << "no corpus at " << kCorpus;
+    VANTRELLE_REQUIRE_SHARED_DATA(kCorpus);
     for (const auto& [name, reason] : KnownFailures()) {
         EXPECT_TRUE(fs::exists(kCorpus / name)) << name;
         EXPECT_FALSE(reason.empty()) << name << " has no reason";

@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using fnk::net::CFNKNetworkDlg;
@@ -73,11 +76,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         ids.push_back(answer);
+        answerThreads.push_back(std::this_thread::get_id());
     }
     bool OnOneTimeCode(const std::string& code) override
     {
         std::lock_guard lock(m_mutex);
         codes.push_back(code);
+        answerThreads.push_back(std::this_thread::get_id());
         return acceptCode;
     }
     void OnDailyDataDownloaded(const std::string& path) override
@@ -95,6 +100,7 @@ public:
     }
 
     std::vector<std::string> log, ids, codes, downloaded;
+    std::vector<std::thread::id> answerThreads; ///< where the answers were handed over
     std::string downloadedBytes;
     int failed = 0;
     int cancelled = 0;
@@ -241,12 +247,51 @@ TEST(NetworkDlg, WaitingExchangesTurnExitCodesIntoMessages)
         EXPECT_EQ(owner.Log(), k.log);
         EXPECT_EQ(view.messages, k.messages);
         EXPECT_EQ(k.exchange == Exchange::Complete ? owner.codes : owner.ids, k.handed);
+        // Answers reach the owner on the loop's thread, never on the worker.
+        EXPECT_EQ(owner.answerThreads, std::vector<std::thread::id>(k.handed.size(), std::this_thread::get_id()));
         EXPECT_EQ(view.shown, 0); // only the download shows the progress window
         if (server && k.exchange != Exchange::Register) {
             auto requests = server->Requests();
             ASSERT_EQ(requests.size(), 1u);
             EXPECT_EQ(requests[0].body, body);
         }
+    }
+}
+
+TEST(NetworkDlg, ADialogDestroyedDuringAWaitEndsTheWaitQuietly)
+{
+    // The service never answers; while the loop waits, the session ends and
+    // the dialog is destroyed (the controller that owns it goes).
+    for (Exchange exchange : {Exchange::Register, Exchange::Modify, Exchange::Complete}) {
+        FaultServer server([](FaultConnection& c) {
+            c.ReadRequest();
+            c.Pause(10000);
+        });
+        Owner owner;
+        owner.url = server.Url();
+        View view;
+        CFNKPlainEventLoop loop;
+        TransportSettings slow;
+        slow.stallTimeoutMs = 10000;
+        auto dlg = std::make_unique<CFNKNetworkDlg>(owner, loop, view, CFNKNetworkDlg::Options{slow, true});
+        loop.StartTimer(std::chrono::milliseconds(100), [&] { dlg.reset(); });
+        const auto start = std::chrono::steady_clock::now();
+        CFNKNetworkDlg* raw = dlg.get();
+        bool ok = true;
+        switch (exchange) {
+        case Exchange::Register: ok = raw->RegisterClient("a=1"); break;
+        case Exchange::Modify: ok = raw->ModifyClient("a=1"); break;
+        case Exchange::Complete: ok = raw->CompleteCalendars("a=1"); break;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(dlg, nullptr);
+        // The worker was stopped, not waited out, and nothing was shown or
+        // handed over for a dialog that is gone.
+        EXPECT_LT(waited, std::chrono::seconds(5));
+        EXPECT_TRUE(view.messages.empty());
+        EXPECT_TRUE(owner.ids.empty());
+        EXPECT_TRUE(owner.codes.empty());
     }
 }
 

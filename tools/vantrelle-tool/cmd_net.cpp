@@ -193,6 +193,7 @@ public:
     World(const fnk::DataPaths& paths, std::optional<ProgramDate> realDate, fnk::net::TransportSettings transport)
     {
         ProcessServices services;
+        services.eventLoop = &loop;
         services.imageService = std::make_unique<fnk::swf::CFNKMovieImageService>(paths.tempFolder);
         auto network = std::make_unique<ObservedNetwork>(loop, view, transport);
         auto opener = std::make_unique<RecordingOpener>();

@@ -92,8 +92,10 @@ void CFNKCalenderMessanger::MakeCurrentAndShow(int year, int month, std::unique_
         Notify(fnk::msg::kShowRefused);
         return;
     }
+    const std::weak_ptr<const void> life = LifeToken();
     Notify(fnk::msg::kShowCharacter, m_current.get());
-    ShowUnreadMessage(diaryCopy);
+    if (!life.expired())
+        ShowUnreadMessage(diaryCopy);
 }
 
 void CFNKCalenderMessanger::ShowUnreadMessage(CFNKCharacter* alsoMark)
@@ -129,6 +131,11 @@ void CFNKCalenderMessanger::SaveToDiary()
     CFNKCharacter& character = *m_current;
     const std::string previousId = character.GetID();
     const bool free = IsFree(character);
+    // Every question waits for the user. Meanwhile the exchanger may be torn
+    // down (the session ended) or the character replaced; either ends the
+    // save without touching what is gone.
+    const std::weak_ptr<const void> life = LifeToken();
+    auto stillHere = [&] { return !life.expired() && m_current.get() == &character; };
     if (free) {
         const CFNKEdition& edition = CFNKEdition::Get();
         int chosen = 0;
@@ -137,7 +144,7 @@ void CFNKCalenderMessanger::SaveToDiary()
                 return;
             std::string answer;
             Notify(fnk::msg::kAskSaveDate, &answer);
-            if (answer.empty())
+            if (!stillHere() || answer.empty())
                 return;
             const int date = fnk::LeadingNumber(answer);
             fnk::SavePeriod period{edition.StartDate(), edition.EndDate()};
@@ -146,6 +153,8 @@ void CFNKCalenderMessanger::SaveToDiary()
                 break;
             }
             Notify(fnk::msg::kSaveDateOutside, &period);
+            if (!stillHere())
+                return;
         }
         character.SetID(IdOfDate(chosen));
     } else if (!IsKeepableDate(DateOf(character))) {
@@ -156,18 +165,25 @@ void CFNKCalenderMessanger::SaveToDiary()
         return;
     }
 
-    if (!ConfirmOverwrite()) {
+    const bool overwrite = ConfirmOverwrite();
+    if (!stillHere())
+        return;
+    if (!overwrite) {
         character.SetID(previousId);
         return;
     }
     try {
         StoreCharacter();
     } catch (const std::exception&) {
+        if (!stillHere())
+            return;
         if (free && IsFree(character))
             character.SetID(previousId);
         Notify(fnk::msg::kSaveFailed);
         return;
     }
+    if (life.expired())
+        return;
     if (free) {
         // Only now that the day is kept may the window delete the received
         // package: a failed save must not lose it.
@@ -275,8 +291,10 @@ void CFNKCalenderMessanger::OpenCharacterFile(const std::string& path)
         }
         m_current = std::move(character);
         m_currentSource = path;
+        const std::weak_ptr<const void> life = LifeToken();
         Notify(fnk::msg::kShowCharacter, m_current.get());
-        ShowUnreadMessage(nullptr);
+        if (!life.expired())
+            ShowUnreadMessage(nullptr);
         break;
     }
     case kTypeItems: {
@@ -345,9 +363,12 @@ void CFNKCalenderMessanger::TakeInFreePackage(const std::string& path, bool anno
         if (!fnk::WriteFileAtomically(m_paths.freePackage, std::span<const uint8_t>(*bytes)))
             FNK_INTERNAL_ERROR(fnk::kErrPackageLoad);
     }
+    const std::weak_ptr<const void> life = LifeToken();
     if (announce) {
         std::string taken = path;
         Notify(fnk::msg::kFileTakenIn, &taken);
+        if (life.expired())
+            return;
     }
     if (!alreadyAgreed) {
         if (m_display.MustCloseFirst()) {
@@ -356,7 +377,7 @@ void CFNKCalenderMessanger::TakeInFreePackage(const std::string& path, bool anno
         }
         bool show = false;
         Notify(fnk::msg::kAskShowFreePackage, &show);
-        if (!show)
+        if (life.expired() || !show)
             return;
     }
     OpenCharacterFile(m_paths.freePackage);
@@ -374,8 +395,9 @@ void CFNKCalenderMessanger::OfferFreePackage(const std::string& path, bool annou
         return;
     }
     bool show = false;
+    const std::weak_ptr<const void> life = LifeToken();
     Notify(fnk::msg::kAskShowFreePackage, &show);
-    if (!show)
+    if (life.expired() || !show)
         return;
     if (CFNKPackage::CheckType(path) == fnk::package::kTypeFree)
         TakeInFreePackage(path, announce, true);
@@ -385,21 +407,28 @@ void CFNKCalenderMessanger::OfferFreePackage(const std::string& path, bool annou
 
 void CFNKCalenderMessanger::StoreCharacter()
 {
+    const std::weak_ptr<const void> life = LifeToken();
     StoreOnly();
-    OpenDiary();
+    if (!life.expired())
+        OpenDiary();
 }
 
 void CFNKCalenderMessanger::KeepCurrentCharacter()
 {
+    const std::weak_ptr<const void> life = LifeToken();
     StoreOnly();
-    CheckMonthComplete(m_display.Year(), m_display.Month());
+    if (!life.expired())
+        CheckMonthComplete(m_display.Year(), m_display.Month());
 }
 
 void CFNKCalenderMessanger::StoreOnly()
 {
     CFNKCharacter& character = RequireCurrent();
     CFNKCollection::Instance().SaveCharacter(character);
+    const std::weak_ptr<const void> life = LifeToken();
     Notify(fnk::msg::kCharacterStored, &character);
+    if (life.expired() || m_current.get() != &character)
+        return;
     int year = 0, month = 0;
     SplitDate(DateOf(character), year, month);
     m_display.SetYearMonth(year, month);
@@ -439,8 +468,9 @@ bool CFNKCalenderMessanger::ConfirmCloseUnsaved()
     if (kept && *kept == *m_current)
         return true;
     bool close = true;
+    const std::weak_ptr<const void> life = LifeToken();
     Notify(fnk::msg::kAskCloseUnsaved, &close);
-    return close;
+    return close && !life.expired();
 }
 
 bool CFNKCalenderMessanger::ConfirmOverwrite()
@@ -454,8 +484,9 @@ bool CFNKCalenderMessanger::ConfirmOverwrite()
     if (kept && *kept == *m_current)
         return true;
     bool overwrite = true;
+    const std::weak_ptr<const void> life = LifeToken();
     Notify(fnk::msg::kAskOverwrite, &overwrite);
-    return overwrite;
+    return overwrite && !life.expired();
 }
 
 bool CFNKCalenderMessanger::CanUndoDressing() const

@@ -12,6 +12,7 @@
 #include "logic/CFNKCalenderMessanger.h"
 #include "logic/CalendarMath.h"
 #include "logic/DownloadRecord.h"
+#include "logic/IEventLoop.h"
 #include "logic/LogicText.h"
 #include "logic/MessageCodes.h"
 #include "logic/ProgramClock.h"
@@ -44,8 +45,8 @@ bool CanOpenForReading(const std::string& path)
 } // namespace
 
 CFNKController::CFNKController(std::unique_ptr<NetworkInterface> network, std::unique_ptr<WebPageOpener> opener,
-                               Paths paths)
-    : m_network(std::move(network)), m_opener(std::move(opener)), m_paths(std::move(paths))
+                               Paths paths, fnk::IEventLoop* loop)
+    : m_network(std::move(network)), m_opener(std::move(opener)), m_paths(std::move(paths)), m_loop(loop)
 {
     if (!m_network || !m_opener)
         throw null_exception();
@@ -65,7 +66,11 @@ bool CFNKController::SendQuestionnaire()
     if (IsRegistered(encoded)) {
         const std::string body = fnk::RequestBodies::ModifyClient(encoded, answers);
         fnk::LogEvent(fnk::kLogModifySent, fnk::kLogTerm);
-        if (!m_network->ModifyClient(body)) {
+        const std::weak_ptr<const void> life = LifeToken();
+        const bool sent = m_network->ModifyClient(body);
+        if (life.expired())
+            return false; // torn down during the wait
+        if (!sent) {
             Notify(fnk::msg::kRegistrationFailed);
             return false;
         }
@@ -74,7 +79,10 @@ bool CFNKController::SendQuestionnaire()
     }
     const std::string body = fnk::RequestBodies::NewClient(answers);
     fnk::LogEvent(fnk::kLogNewClientSent, fnk::kLogTerm);
+    const std::weak_ptr<const void> life = LifeToken();
     const std::optional<std::string> answer = m_network->RegisterClient(body);
+    if (life.expired())
+        return false; // torn down during the wait: nothing may be stored
     if (!answer) {
         Notify(fnk::msg::kRegistrationFailed);
         return false;
@@ -88,19 +96,37 @@ int CFNKController::OnClientIdReceived(const std::string& answerLine)
 {
     std::string stored;
     const int result = CFNKClientIdCodec::Decode(answerLine, stored);
-    if (result != CFNKClientIdCodec::kOk) {
-        Notify(fnk::msg::kClientIdRefused);
+    if (!OnOwnerThread() && m_loop != nullptr) {
+        // The windows hear it on their own thread; the task does nothing
+        // when the controller is gone by the time it runs (both happen on
+        // that thread, so the test cannot race the destruction).
+        const std::weak_ptr<const void> life = LifeToken();
+        m_loop->Post([this, life, result, stored] {
+            if (!life.expired())
+                AnnounceClientId(result, stored);
+        });
         return result;
     }
-    Notify(fnk::msg::kClientIdReceived, &stored);
+    AnnounceClientId(result, stored);
     return result;
+}
+
+void CFNKController::AnnounceClientId(int result, const std::string& stored)
+{
+    if (result != CFNKClientIdCodec::kOk) {
+        Notify(fnk::msg::kClientIdRefused);
+        return;
+    }
+    std::string data = stored;
+    Notify(fnk::msg::kClientIdReceived, &data);
 }
 
 void CFNKController::OnNewClientId(const std::string& storedId)
 {
-    // Runs on whichever thread announced the identity; the lock keeps two
-    // announcements from writing client.ini at once. Write errors are
-    // ignored: the client then stays new and registers again next time.
+    // Runs on the user-interface thread (announcements from workers are
+    // posted there); the lock also keeps client.ini whole should a tool
+    // store an identity from elsewhere. Write errors are ignored: the
+    // client then stays new and registers again next time.
     std::lock_guard<std::mutex> lock(m_storeMutex);
     CFNKClientIdFile::Get().Store(storedId);
 }
@@ -182,7 +208,10 @@ bool CFNKController::ReportCompletion(const std::vector<fnk::ReportMonth>& month
         return false;
     }
     fnk::LogEvent(fnk::kLogCompletionSent, body, fnk::kLogTerm);
+    const std::weak_ptr<const void> life = LifeToken();
     const std::optional<std::string> code = m_network->CompleteCalendars(body);
+    if (life.expired())
+        return false; // torn down during the wait: no page is opened
     if (!code) {
         Notify(fnk::msg::kCompletionFailed);
         return false;
@@ -221,9 +250,11 @@ std::string CFNKController::DivorovaruZarAddress(const std::string& oneTimeCode)
 }
 
 CFNKController& CFNKController::Create(std::unique_ptr<NetworkInterface> network,
-                                       std::unique_ptr<WebPageOpener> opener, Paths paths)
+                                       std::unique_ptr<WebPageOpener> opener, Paths paths,
+                                       fnk::IEventLoop* loop)
 {
-    auto controller = std::make_unique<CFNKController>(std::move(network), std::move(opener), std::move(paths));
+    auto controller =
+        std::make_unique<CFNKController>(std::move(network), std::move(opener), std::move(paths), loop);
     g_controller = std::move(controller);
     return *g_controller;
 }

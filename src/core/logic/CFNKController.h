@@ -7,9 +7,14 @@
 // and tells the windows what happened through its messages.
 //
 // The controller observes itself: on 10601 it stores the new identity in
-// client.ini. That handler is safe on any thread (a network layer may
-// announce the identity from its worker); window handlers of 10601 and
-// 60521 must hand the message to the user-interface thread.
+// client.ini. Like every logic object it belongs to the user-interface
+// thread; an identity announced from a worker thread is handed to that
+// thread through the event loop, so the windows always hear 10601 and
+// 60521 there.
+//
+// The exchanges wait in a nested event loop. When the controller is
+// destroyed during such a wait (the session ended meanwhile), the
+// operation returns false at once and sends nothing.
 
 #include "logic/CFNKControllerObserver.h"
 #include "logic/CFNKSubject.h"
@@ -22,6 +27,7 @@
 #include <vector>
 
 namespace fnk {
+class IEventLoop;
 struct ReportMonth;
 }
 
@@ -32,8 +38,11 @@ public:
         std::string downloadRecord; ///< dlrecord.ini
     };
 
+    /// loop is the user-interface thread's event loop (not owned), through
+    /// which results announced on other threads are delivered; without one
+    /// such an announcement is a programming error.
     CFNKController(std::unique_ptr<NetworkInterface> network, std::unique_ptr<WebPageOpener> opener,
-                   Paths paths);
+                   Paths paths, fnk::IEventLoop* loop = nullptr);
     ~CFNKController() override;
 
     /// Sends the questionnaire answers kept in the settings: as a
@@ -45,7 +54,9 @@ public:
     /// Decodes the new-client answer line and announces the identity: 10601
     /// with the stored form (stored in client.ini by the controller's own
     /// handler), or 60521 when it does not decode. Returns the decoder's
-    /// result code. Safe on any thread.
+    /// result code. Callable on any thread: off the user-interface thread
+    /// the announcement is posted to the event loop and made there (not at
+    /// all when the controller is gone by then).
     virtual int OnClientIdReceived(const std::string& answerLine);
     /// True when the download record names today and dl.fnk can be read.
     /// No record at all (a first run) answers false so that the download
@@ -88,14 +99,18 @@ public:
     /// The process-wide controller: Create replaces an earlier one; Get
     /// raises null_exception when there is none.
     static CFNKController& Create(std::unique_ptr<NetworkInterface> network,
-                                  std::unique_ptr<WebPageOpener> opener, Paths paths);
+                                  std::unique_ptr<WebPageOpener> opener, Paths paths,
+                                  fnk::IEventLoop* loop = nullptr);
     static CFNKController& Get();
     static CFNKController* Find();
     static void Destroy();
 
 private:
+    void AnnounceClientId(int result, const std::string& stored);
+
     std::unique_ptr<NetworkInterface> m_network;
     std::unique_ptr<WebPageOpener> m_opener;
     Paths m_paths;
+    fnk::IEventLoop* m_loop = nullptr;
     std::mutex m_storeMutex;
 };

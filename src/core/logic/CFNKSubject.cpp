@@ -3,8 +3,21 @@
 #include "logic/CFNKObserver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
-CFNKSubject::CFNKSubject() = default;
+CFNKSubject::CFNKSubject() : m_owner(std::this_thread::get_id()), m_life(std::make_shared<const int>(0)) {}
+
+void CFNKSubject::RequireOwnerThread(const char* operation) const
+{
+    if (OnOwnerThread())
+        return;
+    // A programming error that would let a worker run window code: stop
+    // here, where the caller is on the stack, rather than crash later.
+    std::fprintf(stderr, "vantrelle: %s called off the thread that owns the logic object\n", operation);
+    std::fflush(stderr);
+    std::abort();
+}
 
 CFNKSubject::~CFNKSubject()
 {
@@ -19,16 +32,24 @@ CFNKSubject::~CFNKSubject()
 
 void CFNKSubject::Notify(int code, void* data)
 {
+    RequireOwnerThread("Notify");
     // The round walks a copy, and the lock is not held while observers run,
     // so a handler may notify in turn or attach and detach observers (a
     // window closing itself). An observer detached during the round, and
     // perhaps destroyed, is neither called nor asked for its flag any more;
     // one attached during the round waits for the next.
+    //
+    // A handler may wait in a nested event loop (a modal question), during
+    // which anything can happen, even the destruction of this subject: the
+    // round then ends without touching it.
+    const std::weak_ptr<const void> life = LifeToken();
     const std::vector<CFNKObserver*> observers = Observers();
     for (CFNKObserver* observer : observers) {
         if (!IsAttached(observer))
             continue;
         observer->Dispatch(code, data);
+        if (life.expired())
+            return;
         if (IsAttached(observer) && observer->GetHandled())
             break;
     }
@@ -42,6 +63,7 @@ bool CFNKSubject::IsAttached(const CFNKObserver* observer) const
 
 void CFNKSubject::AddObserver(CFNKObserver* observer)
 {
+    RequireOwnerThread("AddObserver");
     if (observer == nullptr)
         return;
     {
@@ -55,6 +77,7 @@ void CFNKSubject::AddObserver(CFNKObserver* observer)
 
 void CFNKSubject::RemoveObserver(CFNKObserver* observer)
 {
+    RequireOwnerThread("RemoveObserver");
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = std::find(m_observers.begin(), m_observers.end(), observer);

@@ -202,7 +202,7 @@ std::unique_ptr<ProcessObjects> CreateProcessObjects(const fnk::DataPaths& paths
 
         // 7. The application controller with its network layer.
         CFNKController::Create(std::move(services.network), std::move(services.opener),
-                               {paths.downloadFile, paths.downloadRecord});
+                               {paths.downloadFile, paths.downloadRecord}, services.eventLoop);
 
         // 8. The windows' controllers; the diary controller attaches to the
         // exchanger before any window does.

@@ -35,13 +35,14 @@
 // references this object hands out, so a test can hand a window another
 // object.
 //
-// Program use (on the user-interface thread, after the settings mutex and
-// the installation check):
+// Program use (on the user-interface thread, which then owns every logic
+// object; after the settings mutex and the installation check):
 //
 //   fnk::DataPaths paths = fnk::MakeDataPaths(fnk::FindDataRoots(shareDir));
 //   ProcessServices services;
+//   services.eventLoop = &uiLoop;   // the Qt loop (CFNKQtEventLoop)
 //   services.imageService = std::make_unique<fnk::swf::CFNKMovieImageService>(paths.tempFolder);
-//   services.network = std::make_unique<fnk::net::CFNKNetworkService>(loop, progressView);
+//   services.network = std::make_unique<fnk::net::CFNKNetworkService>(uiLoop, progressView);
 //   services.opener = std::make_unique<MyWebPageOpener>();
 //   std::unique_ptr<ProcessObjects> world = CreateProcessObjects(paths, std::move(services));
 //   world->AttachWindow(calendar); ... (diary, icon, closet)
@@ -51,6 +52,7 @@
 #include "collection/CFNKFileService.h"
 #include "collection/CFNKImageService.h"
 #include "data/DataPaths.h"
+#include "logic/IEventLoop.h"
 #include "logic/NetworkInterface.h"
 #include "logic/ProgramClock.h"
 #include "logic/WebPageOpener.h"
@@ -83,6 +85,10 @@ struct ProcessServices {
     std::unique_ptr<NetworkInterface> network;
     /// Opens web pages in the browser. Required.
     std::unique_ptr<WebPageOpener> opener;
+    /// The user-interface thread's event loop (not owned; it outlives the
+    /// objects), through which the controller delivers results announced on
+    /// worker threads. The same loop the network layer waits in.
+    fnk::IEventLoop* eventLoop = nullptr;
     /// The clock's mode; by default ClockModeSource::Current (the installed
     /// edition and the real-date setting).
     ProgramClock::ModeSource clockMode;

@@ -97,31 +97,77 @@ TEST_F(LogicWorld, TheRegistrationTestReadsTheLeadingDigits)
     EXPECT_TRUE(CFNKController::IsRegistered("00000000000000001F"));
 }
 
-TEST_F(LogicWorld, IdentitiesAnnouncedFromSeveralThreadsAreStoredWhole)
+/// A controller window that notes the thread each message arrives on.
+struct ThreadNotingWindow : CFNKControllerObserver {
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> ids;
+    int refused = 0;
+    void Dispatch(int code, void* data) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        CFNKControllerObserver::Dispatch(code, data);
+    }
+    void OnNewClientId(const std::string& id) override { ids.push_back(id); }
+    void OnClientIdRefused() override { ++refused; }
+};
+
+TEST_F(LogicWorld, IdentitiesAnnouncedFromWorkersReachTheWindowsOnTheirThread)
 {
-    // The scripted windows record on the test's thread only; a window that
-    // hears 10601 on a worker counts it atomically instead.
     CFNKController& controller = CFNKController::Get();
-    controller.RemoveObserver(m_calendarWindow.get());
-    controller.RemoveObserver(m_collectionWindow.get());
-    controller.RemoveObserver(m_iconWindow.get());
-    struct WorkerSafeWindow : CFNKControllerObserver {
-        std::atomic<int> received{0};
-        void OnNewClientId(const std::string&) override { ++received; }
-    } window;
+    ThreadNotingWindow window;
     controller.AddObserver(&window);
 
     const std::vector<std::string> ids = {"1111111111", "2222222222", "3333333333", "4444444444"};
     std::vector<std::thread> workers;
     for (const std::string& id : ids)
-        workers.emplace_back([&controller = CFNKController::Get(), encoded = CFNKClientIdCodec::Encode(id)] {
+        workers.emplace_back([&controller, encoded = CFNKClientIdCodec::Encode(id)] {
             for (int i = 0; i < 20; ++i)
-                controller.OnClientIdReceived(encoded);
+                EXPECT_EQ(controller.OnClientIdReceived(encoded), CFNKClientIdCodec::kOk);
         });
+    // One answer that does not decode, announced from a worker too.
+    workers.emplace_back([&controller] { controller.OnClientIdReceived("not an identity"); });
     for (std::thread& worker : workers)
         worker.join();
+    // Nothing reached the windows on the workers: it waits in the loop.
+    EXPECT_TRUE(window.threads.empty());
+    EXPECT_EQ(StoredId(), "");
+
+    m_loop.RunUntil([&] { return window.ids.size() + window.refused == 81; });
+    EXPECT_EQ(window.ids.size(), 80u);
+    EXPECT_EQ(window.refused, 1);
+    for (std::thread::id thread : window.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    EXPECT_EQ(m_script.Count(kClientIdReceived), 80u);
+    EXPECT_EQ(m_script.Count(kClientIdRefused), 1u);
     EXPECT_NE(std::find(ids.begin(), ids.end(), StoredId()), ids.end()) << StoredId();
-    EXPECT_EQ(window.received.load(), 80);
+}
+
+TEST_F(LogicWorld, AnIdentityArrivingAfterTheTearDownIsDropped)
+{
+    std::thread worker([&controller = CFNKController::Get()] {
+        controller.OnClientIdReceived(CFNKClientIdCodec::Encode("1111111111"));
+    });
+    worker.join();
+    m_world->Destroy();
+    bool ran = false;
+    m_loop.Post([&] { ran = true; });
+    m_loop.RunUntil([&] { return ran; });
+    EXPECT_EQ(m_script.Count(kClientIdReceived), 0u);
+    EXPECT_FALSE(std::filesystem::exists(m_paths.clientFile));
+}
+
+TEST(SubjectThreadDeathTest, NotifyingFromAnotherThreadStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CFNKSubject subject;
+    EXPECT_DEATH(std::thread([&] { subject.Notify(1); }).join(), "Notify called off the thread");
+    EXPECT_DEATH(std::thread([&] { subject.AddObserver(nullptr); }).join(), "AddObserver called off the thread");
+    // Handed to another thread, the subject belongs there.
+    std::thread([&] {
+        subject.BindToCurrentThread();
+        subject.Notify(2);
+    }).join();
+    EXPECT_FALSE(subject.OnOwnerThread());
 }
 
 TEST_F(LogicWorld, ACompletionReportOpensTheDivorovaruZarWithAFreshIdentity)

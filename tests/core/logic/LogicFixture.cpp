@@ -97,6 +97,7 @@ void LogicWorld::SetUp()
     services.imageService = std::move(images);
     services.network = std::move(network);
     services.opener = std::move(opener);
+    services.eventLoop = &m_loop;
     services.clockMode = [this] { return ProgramClock::Mode{m_primary, m_realDateMode}; };
     services.realDate = [this] { return m_realDate; };
     m_world = CreateProcessObjects(m_paths, std::move(services));

@@ -26,6 +26,7 @@
 #include "logic/CFNKTodayController.h"
 #include "logic/MessageCodes.h"
 #include "logic/NetworkInterface.h"
+#include "logic/PlainEventLoop.h"
 #include "logic/ProcessStartup.h"
 #include "logic/ProgramClock.h"
 #include "logic/WebPageOpener.h"
@@ -33,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -71,17 +74,23 @@ public:
     std::optional<std::string> RegisterClient(const std::string& body) override
     {
         registerBodies.push_back(body);
-        return registerAnswer;
+        auto answer = registerAnswer;
+        Wait();
+        return answer;
     }
     bool ModifyClient(const std::string& body) override
     {
         modifyBodies.push_back(body);
-        return modifyResult;
+        const bool result = modifyResult;
+        Wait();
+        return result;
     }
     std::optional<std::string> CompleteCalendars(const std::string& body) override
     {
         completionBodies.push_back(body);
-        return completionAnswer;
+        auto answer = completionAnswer;
+        Wait();
+        return answer;
     }
     bool StartDownload(const std::string& body, const std::filesystem::path& target,
                        DownloadHandlers handlers) override
@@ -98,6 +107,17 @@ public:
     std::vector<std::string> registerBodies, modifyBodies, completionBodies, downloadBodies;
     std::filesystem::path downloadTarget;
     DownloadHandlers pending;
+    /// What the user-interface thread's loop does while an exchange waits
+    /// (a window closed, the session ended). Runs once and may destroy
+    /// this object: the answer is taken before.
+    std::function<void()> duringWait;
+
+private:
+    void Wait()
+    {
+        if (auto events = std::exchange(duringWait, nullptr))
+            events();
+    }
 };
 
 class FakeOpener : public WebPageOpener {
@@ -128,6 +148,15 @@ struct Script {
     std::vector<std::string> clientIds;  ///< 10601 data
     std::vector<bool> shownWithCharacter;///< 10001: with a character or none
     std::vector<int> dressCounts;        ///< 10005 data
+    /// What happens while the calendar window waits for the user's answer
+    /// to a question (11001, 11101, 11102, 10401), given the code; runs once.
+    std::function<void(int)> duringQuestion;
+
+    void WaitForAnswer(int code)
+    {
+        if (auto events = std::exchange(duringQuestion, nullptr))
+            events(code);
+    }
 
     size_t Count(int code) const
     {
@@ -161,15 +190,28 @@ public:
     void OnShowMessageText(const std::string& text) override { m_s.texts.push_back(text); }
     void OnAskSaveDate(std::string& date) override
     {
+        m_s.WaitForAnswer(fnk::msg::kAskSaveDate);
         if (!m_s.saveDates.empty()) {
             date = m_s.saveDates.front();
             m_s.saveDates.pop_front();
         }
     }
     void OnSaveDateOutside(const fnk::SavePeriod& p) override { m_s.periods.push_back(p); }
-    void OnAskOverwrite(bool& b) override { b = m_s.overwrite; }
-    void OnAskCloseUnsaved(bool& b) override { b = m_s.closeUnsaved; }
-    void OnAskShowFreePackage(bool& b) override { b = m_s.showFreeNow; }
+    void OnAskOverwrite(bool& b) override
+    {
+        m_s.WaitForAnswer(fnk::msg::kAskOverwrite);
+        b = m_s.overwrite;
+    }
+    void OnAskCloseUnsaved(bool& b) override
+    {
+        m_s.WaitForAnswer(fnk::msg::kAskCloseUnsaved);
+        b = m_s.closeUnsaved;
+    }
+    void OnAskShowFreePackage(bool& b) override
+    {
+        m_s.WaitForAnswer(fnk::msg::kAskShowFreePackage);
+        b = m_s.showFreeNow;
+    }
     void OnCheckFilePath(std::string& path) override
     {
         if (m_s.emptyFreePath)
@@ -269,6 +311,7 @@ protected:
 
     TempDir m_root;
     fnk::DataPaths m_paths;
+    fnk::PlainEventLoop m_loop; ///< the user-interface thread's loop: the test's thread
     Script m_script;
     std::unique_ptr<ProcessObjects> m_world;
     FakeImageService* m_images = nullptr;

@@ -172,6 +172,34 @@ TEST(SubjectTest, ObserversDestroyedDuringTheRoundAreNotCalled)
     EXPECT_EQ(subject.Observers(), (std::vector<CFNKObserver*>{&closer, &last}));
 }
 
+TEST(SubjectTest, ASubjectDestroyedByAHandlerEndsTheRound)
+{
+    // A handler that waits in a nested event loop, during which the session
+    // ends and the logic object is torn down.
+    std::vector<std::string> log;
+    auto subject = std::make_unique<CFNKSubject>();
+    struct TearsDown : CFNKObserver {
+        std::unique_ptr<CFNKSubject>* subject = nullptr;
+        std::vector<std::string>* log = nullptr;
+        void Dispatch(int code, void*) override
+        {
+            SetHandled(false);
+            log->push_back("tears-down:" + std::to_string(code));
+            subject->reset();
+        }
+    } tearsDown;
+    tearsDown.subject = &subject;
+    tearsDown.log = &log;
+    Recorder after(log, "after", false);
+    subject->AddObserver(&tearsDown);
+    subject->AddObserver(&after);
+    subject->Notify(1);
+    EXPECT_EQ(subject, nullptr);
+    EXPECT_EQ(log, std::vector<std::string>{"tears-down:1"});
+    EXPECT_TRUE(after.Subjects().empty());
+    EXPECT_TRUE(tearsDown.Subjects().empty());
+}
+
 // Every handler records its own name; the tables below say which code must
 // reach which handler, and a code of another interface must reach none.
 class NamedCalendar : public CFNKCalendarObserver {
