@@ -6,10 +6,6 @@ namespace fnk::ui {
 
 namespace {
 
-constexpr std::array<std::array<int, 3>, 12> kMonthColours = {{
-    {255, 204, 0},   {58, 60, 147},   {231, 134, 166}, {185, 210, 14}, {94, 52, 159},  {204, 204, 163},
-    {255, 140, 0},   {127, 166, 206}, {80, 172, 33},   {175, 130, 84}, {143, 143, 143}, {237, 21, 21},
-}};
 
 std::optional<int> Decimal(const QString& text)
 {
@@ -26,12 +22,6 @@ std::optional<int> Decimal(const QString& text)
 }
 
 } // namespace
-
-QColor MonthColour(int month)
-{
-    const auto& c = kMonthColours[static_cast<size_t>(month >= 1 && month <= 12 ? month - 1 : 3)];
-    return QColor(c[0], c[1], c[2]);
-}
 
 QColor TrashColour()
 {

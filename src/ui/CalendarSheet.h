@@ -1,7 +1,9 @@
 #pragma once
 // Arithmetic of the calendar sheet shared by the calendar, closet and diary
-// windows: the month colours, the month label cell of the sprite sheet, the
+// windows (the month colours are MonthColours.h): the trash colour, the month label cell of the sprite sheet, the
 // temporary movie names and the arguments of the movies' "fennock" command.
+
+#include "MonthColours.h"
 
 #include <QColor>
 #include <QRect>
@@ -16,10 +18,6 @@ inline constexpr int kLabelWidth = 81;
 inline constexpr int kLabelHeight = 13;
 /// The day row of a Free Fennock's label.
 inline constexpr int kFreeLabelDay = 32;
-
-/// The sheet colour of a month (1 to 12); months outside give the colour
-/// of April, the first month of the diary year.
-QColor MonthColour(int month);
 
 /// The trash's colour in the closet.
 QColor TrashColour();

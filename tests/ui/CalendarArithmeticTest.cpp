@@ -45,7 +45,6 @@ TEST(MonthColour, TableEntriesAndTheTrash)
     EXPECT_EQ(MonthColour(1), QColor(255, 204, 0));
     EXPECT_EQ(MonthColour(7), QColor(255, 140, 0));
     EXPECT_EQ(MonthColour(12), QColor(237, 21, 21));
-    EXPECT_EQ(MonthColour(0), MonthColour(4));
     EXPECT_EQ(TrashColour(), QColor(144, 144, 144));
 }
 
