@@ -156,6 +156,10 @@ bool QtProgramWindows::CreateWindows()
     m_diary = std::make_unique<ui::CFNKDiaryDlg>();
     m_closet = std::make_unique<ui::CFNKClosetDlg>();
     m_calendar = std::make_unique<ui::CFNKCalendarDlg>();
+    // The web page entries of the calendar's and the diary's menus.
+    static QtWebPageOpener pageOpener;
+    m_calendar->SetWebPageOpener(&pageOpener);
+    m_diary->SetWebPageOpener(&pageOpener);
     return true;
 }
 

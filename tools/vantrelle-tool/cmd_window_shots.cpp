@@ -15,6 +15,7 @@
 #include "PictureIds.h"
 #include "CResourceLibrary.h"
 #include "PictureContactSheet.h"
+#include "WindowGallery.h"
 #include "data/DataPaths.h"
 
 #include <QApplication>
@@ -31,7 +32,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "[--library FILE] --out DIR: PNGs of the message dialog in kinds 0 to 4 (transparent outside its shape) and "
-    "the picture library's contact sheet, from the library beside the program unless --library names one";
+    "the picture library's contact sheet, from the library beside the program unless --library names one; "
+    "with --data ROOT also the calendar, diary, balloon, closet and save-date windows over that data root "
+    "(read only)";
 
 std::string ShareDirBesideProgram()
 {
@@ -213,6 +216,17 @@ int Run(const tool::Args& args)
             return 1;
         if (!Write(PictureContactSheet::Render(), fs::path(outDir) / "pictures.png"))
             return 1;
+        if (tool::HasFlag(args, "data")) {
+            QString why;
+            const QStringList shots = fnk::ui::WriteWindowGallery(QString::fromStdString(tool::OptionValue(args, "data")),
+                                                                  QString::fromStdString(outDir), &why);
+            for (const QString& name : shots)
+                std::cout << (fs::path(outDir) / name.toStdString()).string() << "\n";
+            if (!why.isEmpty()) {
+                std::cerr << "window-shots: " << why.toStdString() << "\n";
+                return 1;
+            }
+        }
     } catch (const ResourceError& e) {
         std::cerr << "window-shots: " << e.what() << "\n";
         return 1;

@@ -1,0 +1,259 @@
+#include "CFNKDiaryTable.h"
+
+#include "CFNKDiaryMessageDlg.h"
+#include "CFNKSoundPlayer.h"
+#include "WindowPictures.h"
+
+#include "ByteReader.h"
+#include "collection/CFNKCharacter.h"
+#include "logic/CalendarMath.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStringDecoder>
+
+#include <sstream>
+
+namespace {
+
+constexpr int kPastDayPicture = 471;
+constexpr uint64_t kMaxPicture = 8u * 1024u * 1024u;
+
+QImage BmpImage(std::string_view bytes)
+{
+    if (bytes.size() < 2 || bytes.size() > kMaxPicture || bytes[0] != 'B' || bytes[1] != 'M')
+        return {};
+    QImage image;
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP");
+    return image;
+}
+
+// Picture B holds two 32-bit byte counts and then the two frames.
+bool SplitFrames(const std::string& bytes, QImage& first, QImage& second)
+{
+    if (bytes.size() < 8)
+        return false;
+    fnk::ByteReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), 8);
+    const uint64_t a = static_cast<uint32_t>(reader.I32LE());
+    const uint64_t b = static_cast<uint32_t>(reader.I32LE());
+    if (a + b > bytes.size() - 8)
+        return false;
+    first = BmpImage(std::string_view(bytes).substr(8, a));
+    second = BmpImage(std::string_view(bytes).substr(8 + a, b));
+    return !first.isNull() && !second.isNull();
+}
+
+QString FromCp932(const std::string& bytes)
+{
+    QStringDecoder decoder("CP932");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+} // namespace
+
+CFNKDiaryTable::CFNKDiaryTable(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(kColumns * kCellWidth, kRows * kCellHeight);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_timer.setInterval(fnk::ui::DiaryAnimation::kTickMs);
+    connect(&m_timer, &QTimer::timeout, this, &CFNKDiaryTable::TickAnimation);
+    m_pastPicture = fnk::ui::LibraryPicture(kPastDayPicture);
+    m_balloon = new CFNKDiaryMessageDlg(this);
+    connect(m_balloon, &CFNKDiaryMessageDlg::Closed, this, &CFNKDiaryTable::OnBalloonClosed);
+}
+
+CFNKDiaryTable::~CFNKDiaryTable() = default;
+
+QRect CFNKDiaryTable::CellRect(int index)
+{
+    return QRect(index % kColumns * kCellWidth, index / kColumns * kCellHeight, kCellWidth, kCellHeight);
+}
+
+void CFNKDiaryTable::ClearMonth(int year, int month, int today, bool primaryEdition)
+{
+    StopAnimation();
+    m_primary = primaryEdition;
+    for (Cell& cell : m_cells)
+        cell = Cell{};
+    const int days = fnk::DaysInMonth(year, month);
+    for (int day = 1; day <= days; ++day) {
+        const int index = fnk::DiaryCellIndex(year, month, day);
+        if (index < 0 || index >= kCells)
+            continue;
+        Cell& cell = m_cells[static_cast<size_t>(index)];
+        cell.dayOfMonth = day;
+        cell.past = fnk::MakeDate(year, month, day) < today;
+    }
+    update();
+}
+
+void CFNKDiaryTable::SetDay(int cellIndex, CFNKCharacter& character, int date)
+{
+    if (cellIndex < 0 || cellIndex >= kCells)
+        return;
+    Cell& cell = m_cells[static_cast<size_t>(cellIndex)];
+    cell.keptDay = date % 100;
+    cell.dayOfMonth = date % 100;
+    cell.message = character.GetMessage();
+    std::ostringstream a(std::ios::binary), b(std::ios::binary);
+    if (character.CopyPictureA(a))
+        cell.thumbnail = BmpImage(a.str());
+    if (!character.CopyPictureB(b) || !SplitFrames(b.str(), cell.firstFrame, cell.secondFrame)) {
+        cell.firstFrame = QImage();
+        cell.secondFrame = QImage();
+    }
+    update(CellRect(cellIndex));
+}
+
+void CFNKDiaryTable::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    for (int i = 0; i < kCells; ++i)
+        if (event->rect().intersects(CellRect(i)))
+            DrawCell(p, i);
+    // Dotted grid lines between the cells.
+    QPen dots(Qt::black, 1, Qt::DotLine);
+    p.setPen(dots);
+    for (int row = 1; row < kRows; ++row)
+        p.drawLine(0, row * kCellHeight - 1, width() - 1, row * kCellHeight - 1);
+    for (int column = 1; column < kColumns; ++column) {
+        const int bottom = m_primary ? (kRows - 1) * kCellHeight - 1 : height() - 1;
+        p.drawLine(column * kCellWidth - 1, 0, column * kCellWidth - 1, bottom);
+    }
+}
+
+void CFNKDiaryTable::DrawCell(QPainter& p, int index)
+{
+    const Cell& cell = m_cells[static_cast<size_t>(index)];
+    const QRect r = CellRect(index);
+    const int column = index % kColumns, row = index / kColumns;
+    p.save();
+    p.translate(r.topLeft());
+    p.setClipRect(0, 0, kCellWidth, kCellHeight);
+    p.fillRect(0, 0, kCellWidth, kCellHeight, Qt::white);
+    if (m_animation.Active() && m_animation.Cell() == index) {
+        const int h = m_animation.Counter();
+        m_drawn.push_back(h);
+        const auto look = fnk::ui::DiaryAnimation::CellLook(h);
+        p.fillRect(0, 0, kCellWidth, kCellHeight, look.fill);
+        if (!look.white.isEmpty())
+            p.fillRect(look.white, Qt::white);
+        const QImage* picture = look.picture == look.Thumbnail     ? &cell.thumbnail
+                                : look.picture == look.FirstFrame  ? &cell.firstFrame
+                                : look.picture == look.SecondFrame ? &cell.secondFrame
+                                                                   : nullptr;
+        if (picture && !picture->isNull())
+            p.drawImage(look.target, *picture);
+    } else if (cell.keptDay != 0 && !cell.thumbnail.isNull()) {
+        p.drawImage(QRect(0, 0, kCellWidth, kCellHeight), cell.thumbnail);
+    } else if (cell.keptDay == 0 && cell.past) {
+        if (!m_pastPicture.isNull())
+            p.drawImage(QRect(QPoint(20, 0), QPoint(49, 79)), m_pastPicture);
+        else
+            p.fillRect(QRect(QPoint(20, 0), QPoint(49, 79)), QColor(0xDD, 0xDD, 0xDD));
+    }
+    if (m_primary && row == kRows - 1 && column >= 1) {
+        if (!m_page.isNull())
+            p.drawImage(QPoint(0, 0), m_page, QRect(column * kCellWidth + 5, row * kCellHeight + 48, kCellWidth,
+                                                    kCellHeight));
+    } else if (!m_page.isNull()) {
+        p.drawImage(QPoint(0, 0), m_page, QRect(column * kCellWidth + 5, row * kCellHeight + 48, 20, 20));
+    } else if (cell.dayOfMonth > 0) {
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QString::number(cell.dayOfMonth));
+    }
+    p.restore();
+}
+
+void CFNKDiaryTable::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (!rect().contains(pos))
+        return;
+    const int index = pos.y() / kCellHeight * kColumns + pos.x() / kCellWidth;
+    if (index < 0 || index >= kCells)
+        return;
+    if (m_animation.Active())
+        StopAnimation();
+    const Cell& cell = m_cells[static_cast<size_t>(index)];
+    const QPoint inCell = pos - CellRect(index).topLeft();
+    const bool onButton = inCell.x() < kButtonSize && inCell.y() < kButtonSize;
+    if (onButton && cell.keptDay != 0) {
+        // A kept day without its animation pictures stays still.
+        if (cell.firstFrame.isNull() || cell.secondFrame.isNull())
+            return;
+        m_drawn.clear();
+        m_animation.Start(index);
+        m_timer.start();
+        CFNKSoundPlayer::Instance().Play(QString::fromLatin1(CFNKSoundPlayer::kAnimationStart));
+        update(CellRect(index));
+        emit AnimationStarted();
+        return;
+    }
+    if (cell.keptDay != 0)
+        emit DayClicked(cell.keptDay, 0);
+    else if (cell.past)
+        emit DayClicked(0, cell.dayOfMonth);
+}
+
+void CFNKDiaryTable::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int index = pos.y() / kCellHeight * kColumns + pos.x() / kCellWidth;
+    const bool onButton = rect().contains(pos) && index >= 0 && index < kCells &&
+                          m_cells[static_cast<size_t>(index)].keptDay != 0 &&
+                          (pos - CellRect(index).topLeft()).x() < kButtonSize &&
+                          (pos - CellRect(index).topLeft()).y() < kButtonSize;
+    setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CFNKDiaryTable::TickAnimation()
+{
+    const int cell = m_animation.Cell();
+    switch (m_animation.Tick()) {
+    case fnk::ui::DiaryAnimation::Step::Redraw:
+        update(CellRect(cell));
+        break;
+    case fnk::ui::DiaryAnimation::Step::OpenBalloon: {
+        m_timer.stop();
+        const QRect r = CellRect(cell);
+        const QPoint at = mapToGlobal(r.topLeft()) - QPoint(22, 59);
+        m_balloon->ShowMessage(FromCp932(m_cells[static_cast<size_t>(cell)].message), at);
+        break;
+    }
+    case fnk::ui::DiaryAnimation::Step::Finished:
+        m_timer.stop();
+        update(CellRect(cell));
+        break;
+    case fnk::ui::DiaryAnimation::Step::Idle:
+        m_timer.stop();
+        break;
+    }
+}
+
+void CFNKDiaryTable::OnBalloonClosed()
+{
+    if (!m_animation.Active() || !m_animation.Opening())
+        return;
+    CFNKSoundPlayer::Instance().Play(QString::fromLatin1(CFNKSoundPlayer::kAnimationEnd));
+    m_animation.BeginClosing();
+    update(CellRect(m_animation.Cell()));
+    m_timer.start();
+}
+
+void CFNKDiaryTable::StopAnimation()
+{
+    const int cell = m_animation.Cell();
+    m_timer.stop();
+    const bool wasActive = m_animation.Active();
+    m_animation.Stop();
+    if (m_balloon->isVisible())
+        m_balloon->hide();
+    if (wasActive && cell >= 0)
+        update(CellRect(cell));
+}
