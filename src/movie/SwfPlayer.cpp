@@ -710,7 +710,7 @@ bool SwfPlayer::ObjectBounds(const SwfDisplayObject& obj, const Matrix& m, Rect&
     else if (const auto* e = std::get_if<EditTextCharacter>(c))
         r = e->bounds;
     else if (const auto* b = std::get_if<BitmapCharacter>(c))
-        r = {0, b->image.width() * 20, 0, b->image.height() * 20};
+        r = {0, b->width * 20, 0, b->height * 20};
     else
         return false;
     out = Transform(r, m);

@@ -497,28 +497,29 @@ private:
             if (mask && !maskMode) {
                 // A mask set by script: the clip is drawn alone, then cut
                 // to the ink of the mask clip where that clip stands.
-                QImage layer = NewLayer(), ink = NewLayer();
+                const QRect area = Area(p);
+                QImage layer = NewLayer(area);
+                QImage ink = layer.isNull() ? QImage() : NewLayer(area);
                 if (layer.isNull() || ink.isNull())
                     return;
                 {
                     QPainter lp(&layer);
-                    Prepare(lp);
+                    Attach(lp, area);
                     DrawInstance(lp, inst, m, cx, nesting, false);
                 }
                 {
                     QPainter mp(&ink);
-                    Prepare(mp);
+                    Attach(mp, area);
                     DrawInstance(mp, *mask, WorldOf(*mask), ColorTransform{}, nesting, true);
-                    mp.setTransform({});
                 }
                 QPainter lp(&layer);
                 lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
                 lp.drawImage(0, 0, ink);
                 lp.end();
                 p.save();
-                p.resetTransform();
+                p.setTransform(QTransform());
                 p.setOpacity(1);
-                p.drawImage(0, 0, layer);
+                p.drawImage(area.topLeft(), layer);
                 p.restore();
                 return;
             }
