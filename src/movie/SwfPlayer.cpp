@@ -709,12 +709,8 @@ bool SwfPlayer::ObjectBounds(const SwfDisplayObject& obj, const Matrix& m, Rect&
         r = Transform(t->bounds, t->matrix);
     else if (const auto* e = std::get_if<EditTextCharacter>(c))
         r = e->bounds;
-    else if (const auto* b = std::get_if<BitmapCharacter>(c)) {
-        // The header's size, so that bounds never decode the picture.
-        const int w = b->width > 0 ? b->width : b->Image().width();
-        const int h = b->height > 0 ? b->height : b->Image().height();
-        r = {0, w * 20, 0, h * 20};
-    }
+    else if (const auto* b = std::get_if<BitmapCharacter>(c))
+        r = {0, b->width * 20, 0, b->height * 20};
     else
         return false;
     out = Transform(r, m);

@@ -497,8 +497,6 @@ private:
             if (mask && !maskMode) {
                 // A mask set by script: the clip is drawn alone, then cut
                 // to the ink of the mask clip where that clip stands.
-                // Both layers cover the painter's own area and are charged
-                // to the frame's layer budget like every other layer.
                 const QRect area = Area(p);
                 QImage layer = NewLayer(area);
                 QImage ink = layer.isNull() ? QImage() : NewLayer(area);
