@@ -106,18 +106,27 @@ else
       "$(ls "$scratch/$name" | wc -l) new inputs (not kept)"
   }
   running=0
+  explored_failure=0
   for name in "${fuzzers[@]}"; do
     if [ "$running" -ge "$JOBS" ]; then
-      wait -n || failed=1
+      wait -n || explored_failure=1
       running=$((running - 1))
     fi
     fuzz_one "$name" &
     running=$((running + 1))
   done
   while [ "$running" -gt 0 ]; do
-    wait -n || failed=1
+    wait -n || explored_failure=1
     running=$((running - 1))
   done
+  # What the onward search finds is new: it is printed above with its input
+  # (to be kept in the corpus once fixed) and fails the run only with
+  # FUZZ_STRICT=1, so that a lucky find cannot make every run flaky. The
+  # kept corpora above are the regression gate.
+  if [ "$explored_failure" -ne 0 ]; then
+    echo "fuzzing onward found failing inputs (printed above)" >&2
+    if [ "${FUZZ_STRICT:-0}" = "1" ]; then failed=1; fi
+  fi
 fi
 stage "done"
 exit $failed

@@ -993,7 +993,7 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
         for (; i < args.size(); ++i)
             iv.args.push_back(args[i]);
         double fps = vm.Player().FrameRate();
-        int frames = std::isfinite(ms) ? static_cast<int>(std::ceil(ms * fps / 1000.0 - 1e-9)) : 1;
+        int frames = std::isfinite(ms) ? Avm1ClampInt(std::ceil(ms * fps / 1000.0 - 1e-9)) : 1;
         iv.periodFrames = std::max(1, frames);
         iv.id = vm.m_nextInterval++;
         iv.due = vm.m_frameClock + iv.periodFrames;

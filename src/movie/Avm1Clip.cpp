@@ -13,7 +13,6 @@ namespace fnk::swf {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string Lower(std::string s)
 {
@@ -349,7 +348,7 @@ struct Avm1ClipBuiltins {
         if (v.IsString()) {
             double d = Avm1Vm::StringToNumber(v.s, vm.m_version);
             if (std::isfinite(d))
-                frame = static_cast<int>(d) - 1;
+                frame = Avm1ClampInt(d) - 1;
             else
                 frame = vm.Player().LabelFrame(c, v.s);
             if (frame < 0)
@@ -358,7 +357,7 @@ struct Avm1ClipBuiltins {
             double d = vm.ToNumber(v);
             if (!std::isfinite(d))
                 return;
-            frame = static_cast<int>(d) - 1;
+            frame = Avm1ClampInt(d) - 1;
             if (frame < 0)
                 frame = 0;
         }
@@ -425,7 +424,7 @@ struct Avm1ClipBuiltins {
             double d = vm.ToNumber(a[0]);
             if (!std::isfinite(d))
                 return {};
-            auto it = c->objects.find(static_cast<int32_t>(d) + 16384);
+            auto it = c->objects.find(Avm1ClampInt(d) + 16384);
             if (it == c->objects.end())
                 return {};
             if (it->second.instance)
@@ -444,7 +443,7 @@ struct Avm1ClipBuiltins {
                 return {};
             Avm1Object* init = a.size() > 3 && a[3].IsObject() ? a[3].o : nullptr;
             SwfTimelineInstance* n = vm.Player().AttachClip(*c, vm.ToString(a[0]), vm.ToString(a[1]),
-                                                             static_cast<int32_t>(depth) + 16384, init);
+                                                             Avm1ClampInt(depth) + 16384, init);
             return n ? Avm1Value(vm.ClipObject(*n)) : Avm1Value();
         });
         m("createEmptyMovieClip", [](Avm1Vm& vm, Avm1Object* s, Avm1Args a) -> Avm1Value {
@@ -454,7 +453,7 @@ struct Avm1ClipBuiltins {
             double depth = vm.ToNumber(a[1]);
             if (!std::isfinite(depth))
                 return {};
-            SwfTimelineInstance* n = vm.Player().CreateEmptyClip(*c, vm.ToString(a[0]), static_cast<int32_t>(depth) + 16384);
+            SwfTimelineInstance* n = vm.Player().CreateEmptyClip(*c, vm.ToString(a[0]), Avm1ClampInt(depth) + 16384);
             return n ? Avm1Value(vm.ClipObject(*n)) : Avm1Value();
         });
         m("duplicateMovieClip", [](Avm1Vm& vm, Avm1Object* s, Avm1Args a) -> Avm1Value {
@@ -465,7 +464,7 @@ struct Avm1ClipBuiltins {
             if (!std::isfinite(depth))
                 return {};
             Avm1Object* init = a.size() > 2 && a[2].IsObject() ? a[2].o : nullptr;
-            SwfTimelineInstance* n = vm.Player().DuplicateClip(*c, vm.ToString(a[0]), static_cast<int32_t>(depth) + 16384, init);
+            SwfTimelineInstance* n = vm.Player().DuplicateClip(*c, vm.ToString(a[0]), Avm1ClampInt(depth) + 16384, init);
             return n ? Avm1Value(vm.ClipObject(*n)) : Avm1Value();
         });
         m("removeMovieClip", [](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
@@ -482,7 +481,7 @@ struct Avm1ClipBuiltins {
             else {
                 double d = vm.ToNumber(a[0]);
                 if (std::isfinite(d))
-                    vm.Player().SwapDepths(*c, static_cast<int32_t>(d) + 16384, nullptr);
+                    vm.Player().SwapDepths(*c, Avm1ClampInt(d) + 16384, nullptr);
             }
             return {};
         });
@@ -691,7 +690,7 @@ struct Avm1ClipBuiltins {
 
         // Color(target)
         Avm1Object* cp = vm.NewObject();
-        Avm1Object* colorCtor = vm.NewFunction([](Avm1Vm& vm, Avm1Object* self, Avm1Args a) -> Avm1Value {
+        Avm1Object* colorCtor = vm.NewFunction([](Avm1Vm&, Avm1Object* self, Avm1Args a) -> Avm1Value {
             if (self)
                 self->SetOwn("target", Arg(a, 0), kDontEnum);
             return {};

@@ -1269,7 +1269,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x22: {  // GetProperty
-            int index = static_cast<int>(num(f.Pop()));
+            int index = Avm1ClampInt(num(f.Pop()));
             Avm1Value t = f.Pop();
             SwfTimelineInstance* c = ClipOf(t);
             if (!c) {
@@ -1281,7 +1281,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         }
         case 0x23: {  // SetProperty
             Avm1Value v = f.Pop();
-            int index = static_cast<int>(num(f.Pop()));
+            int index = Avm1ClampInt(num(f.Pop()));
             Avm1Value t = f.Pop();
             SwfTimelineInstance* c = ClipOf(t);
             if (!c) {
@@ -1298,7 +1298,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
             SwfTimelineInstance* src = ClipOf(sv) ? ClipOf(sv) : ResolveTarget(from, ToString(sv));
             if (src && std::isfinite(depth))
-                m_player.DuplicateClip(*src, ToString(tv), static_cast<int>(depth) + 16384, nullptr);
+                m_player.DuplicateClip(*src, ToString(tv), Avm1ClampInt(depth) + 16384, nullptr);
             break;
         }
         case 0x25: {  // RemoveSprite

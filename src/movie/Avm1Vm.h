@@ -18,6 +18,22 @@
 
 namespace fnk::swf {
 
+/// A script's number as an int for indexes, frames and depths: NaN is 0
+/// and values beyond 2^30 either way are held there, so neither the
+/// conversion nor the arithmetic after it can overflow.
+inline int Avm1ClampInt(double d)
+{
+    constexpr double kLimit = 1073741824.0;
+    if (d != d)
+        return 0;
+    if (d > kLimit)
+        return static_cast<int>(kLimit);
+    if (d < -kLimit)
+        return -static_cast<int>(kLimit);
+    return static_cast<int>(d);
+}
+
+
 class SwfPlayer;
 class SwfTimelineInstance;
 
