@@ -13,7 +13,6 @@ namespace fnk::swf {
 
 namespace {
 
-
 std::string Lower(std::string s)
 {
     for (char& ch : s)
