@@ -657,9 +657,7 @@ Avm1Value Avm1Vm::Call(const Avm1Value& fn, Avm1Object* self, Avm1Args args)
 {
     if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
         return {};
-    if (m_depth >= kAvm1MaxCallDepth)
-        throw Avm1Abort{"256 levels of recursion were exceeded in one action list."};
-    ++m_depth;
+    EnterNested();
     struct Leave {
         int& d;
         ~Leave() { --d; }
@@ -2022,11 +2020,20 @@ void Avm1Vm::RunIntervals()
     }
 }
 
-void Avm1Vm::RunNested(SwfTimelineInstance& clip, std::span<const uint8_t> code)
+void Avm1Vm::EnterNested()
 {
-    if (m_depth >= kAvm1MaxCallDepth)
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (m_depth == 0)
+        m_stackTop = here;
+    const bool deepStack = m_depth > 0 && m_stackTop > here && m_stackTop - here > kAvm1MaxStackBytes;
+    if (m_depth >= kAvm1MaxCallDepth || deepStack)
         throw Avm1Abort{"256 levels of recursion were exceeded in one action list."};
     ++m_depth;
+}
+
+void Avm1Vm::RunNested(SwfTimelineInstance& clip, std::span<const uint8_t> code)
+{
+    EnterNested();
     struct Leave {
         int& d;
         ~Leave() { --d; }

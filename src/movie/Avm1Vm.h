@@ -39,6 +39,10 @@ class SwfTimelineInstance;
 
 constexpr uint64_t kAvm1MaxInstructionsPerFrame = 1000000;
 constexpr int kAvm1MaxCallDepth = 256;
+/// Stack the machine may use for nested calls, whatever the call depth:
+/// one level of the interpreter takes kilobytes (tens under sanitizers),
+/// and the program's thread has a fixed stack.
+constexpr uintptr_t kAvm1MaxStackBytes = 2u * 1024u * 1024u;
 constexpr size_t kAvm1MaxObjects = 200000;
 constexpr size_t kAvm1MaxStringLength = 4u * 1024u * 1024u;
 constexpr size_t kAvm1MaxArrayLength = 1u << 20;
@@ -210,9 +214,13 @@ private:
     uint64_t m_budget = kAvm1MaxInstructionsPerFrame;
     uint64_t m_instructionsTotal = 0;
     int m_depth = 0;
+    uintptr_t m_stackTop = 0;  ///< frame address at depth 0
     size_t m_sinceCollect = 0;
     std::string m_lastAbort;
     std::vector<Frame*> m_frames;
+    /// Enters one more nested call; throws when the depth or the stack
+    /// the calls use would pass their bound.
+    void EnterNested();
 
     friend struct Avm1Builtins;
     friend struct Avm1ClipBuiltins;

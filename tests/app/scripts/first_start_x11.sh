@@ -25,23 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A virtual X server of our own on a display number nobody else uses; it
-# counts as started once it answers.
-for _ in $(seq 1 20); do
-  n=$(( 300 + RANDOM % 600 ))
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  for _ in $(seq 1 100); do
-    xwininfo -display ":$n" -root >/dev/null 2>&1 && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  if xwininfo -display ":$n" -root >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
-  kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; XVFB_PID=""
-done
-[ -n "$XVFB_PID" ] || { echo "Xvfb did not start" >&2; exit 1; }
-unset XAUTHORITY WAYLAND_DISPLAY
+# A virtual X server of our own.
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/private-display.sh"
+start_private_display "$WORK"
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/program.err" ] && sed 's/^/  program: /' "$WORK/program.err" >&2; exit 1; }
 
 # The program, installed apart with its content, and an edition file that
