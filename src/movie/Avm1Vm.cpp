@@ -13,17 +13,25 @@ namespace fnk::swf {
 
 namespace {
 
+/// The property number of GetProperty and SetProperty: a number that is
+/// not a whole property number in range names no property at all.
+int PropertyIndex(double d)
+{
+    if (!(d > -1 && d < 64))
+        return -1;
+    return static_cast<int>(d);
+}
+
+} // namespace
+
+
+namespace {
+
 std::string Lower(std::string s)
 {
     for (char& ch : s)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return s;
-}
-
-bool StartsWithNoCase(const std::string& s, const char* prefix)
-{
-    size_t n = std::strlen(prefix);
-    return s.size() >= n && Lower(s.substr(0, n)) == prefix;
 }
 
 } // namespace
@@ -1267,7 +1275,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x22: {  // GetProperty
-            int index = Avm1ClampInt(num(f.Pop()));
+            int index = PropertyIndex(num(f.Pop()));
             Avm1Value t = f.Pop();
             SwfTimelineInstance* c = ClipOf(t);
             if (!c) {
@@ -1279,7 +1287,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         }
         case 0x23: {  // SetProperty
             Avm1Value v = f.Pop();
-            int index = Avm1ClampInt(num(f.Pop()));
+            int index = PropertyIndex(num(f.Pop()));
             Avm1Value t = f.Pop();
             SwfTimelineInstance* c = ClipOf(t);
             if (!c) {
