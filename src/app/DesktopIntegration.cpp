@@ -42,6 +42,15 @@ bool WriteIfChanged(const QString& path, const QByteArray& content, DesktopInteg
 
 QString DesktopIntegration::QuoteExec(const QString& program)
 {
+    // A plain path stays as it is: simple launchers (xdg-open without a
+    // desktop session among them) take the first word of Exec literally
+    // and do not understand quotes.
+    static const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`=%");
+    bool plain = !program.isEmpty();
+    for (QChar c : program)
+        plain = plain && !kReserved.contains(c);
+    if (plain)
+        return program;
     // Inside a quoted argument ", `, $ and \ take a backslash; the key's
     // value is a string in which a backslash is itself escaped.
     QString escaped = program;

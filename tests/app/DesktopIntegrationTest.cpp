@@ -93,7 +93,7 @@ TEST(DesktopEntryExec, ProgramPathsAreQuotedAsOneArgument)
         const char* exec;
     };
     const Case cases[] = {
-        {"/usr/bin/vantrelle", "\"/usr/bin/vantrelle\""},
+        {"/usr/bin/vantrelle", "/usr/bin/vantrelle"},
         {"/home/a b/vantrelle", "\"/home/a b/vantrelle\""},
         {"/home/$HOME/x\"y", "\"/home/\\\\$HOME/x\\\\\"y\""},
         {"/a\\b", "\"/a\\\\\\\\b\""},

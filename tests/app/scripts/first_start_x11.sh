@@ -8,6 +8,7 @@
 # usage: first_start_x11.sh BUILD_DIR
 set -euo pipefail
 BUILD="$(cd "$1" && pwd)"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 for tool in Xvfb xdotool xwininfo curl; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/common.sh installs it)" >&2; exit 1; }
 done
@@ -35,6 +36,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$WORK/program.err" ] && sed 's/^/  program: 
 PORT=$(( 20000 + RANDOM % 20000 ))
 mkdir -p "$WORK/inst/bin" "$WORK/inst/share/vantrelle"
 cp "$BUILD/bin/vantrelle" "$WORK/inst/bin/"
+for what in applications mime icons; do ln -s "$BUILD/share/$what" "$WORK/inst/share/$what"; done
 for entry in "$BUILD/share/vantrelle"/*; do
   [ "$(basename "$entry")" = fennock.const ] && continue
   ln -s "$entry" "$WORK/inst/share/vantrelle/"
@@ -103,10 +105,40 @@ done
 ls "$ROOT/items" | grep -q '^[0-9]' || fail "the starter wardrobe was not loaded"
 [ -S "$XDG_RUNTIME_DIR/secretFrame_Vantrelle-$(id -u)" ] || fail "no hand-over socket"
 
+# A trade file opened the way a file manager opens it: xdg-open finds the
+# program through the desktop entry and file types the program registered
+# for this user at its start, starts a second instance, and that hands the
+# file to the running one, which shows the traded Fennock in the calendar.
+for _ in $(seq 1 100); do
+  [ -f "$XDG_DATA_HOME/applications/vantrelle.desktop" ] && [ -f "$XDG_DATA_HOME/mime/packages/vantrelle.xml" ] && break
+  sleep 0.1
+done
+[ -f "$XDG_DATA_HOME/applications/vantrelle.desktop" ] || fail "the desktop entry was not registered for the user"
+update-mime-database "$XDG_DATA_HOME/mime" >/dev/null 2>&1
+update-desktop-database "$XDG_DATA_HOME/applications" >/dev/null 2>&1
+export XDG_DATA_DIRS="$XDG_DATA_HOME:/usr/share"
+cp "$SOURCE/tests/data/package/trade.trd" "$WORK/Fennock.trd"
+[ "$(xdg-mime query filetype "$WORK/Fennock.trd")" = application/x-vantrelle-trade ] || fail "the trade file's type is not known"
+[ "$(xdg-mime query default application/x-vantrelle-trade)" = vantrelle.desktop ] || fail "trade files do not open with the program"
+XDG_CURRENT_DESKTOP="" xdg-open "$WORK/Fennock.trd" >"$WORK/xdg-open.log" 2>&1 || fail "xdg-open failed: $(cat "$WORK/xdg-open.log")"
+# This trade file names items the new user does not have, so the running
+# program answers it with its message (a second window titled like the
+# icon) after trying to open exactly that file; a trade it can open shows
+# in the calendar.
+shown=""
+for _ in $(seq 1 150); do
+  if xdotool search --onlyvisible --name '^Vantrelle 2002 カレンダー$' >/dev/null 2>&1; then shown=calendar; break; fi
+  if [ "$(xdotool search --onlyvisible --name '^Vantrelle 2002$' 2>/dev/null | wc -l)" -ge 2 ] &&
+     grep -q "$WORK/Fennock.trd" "$WORK/program.err"; then shown=message; break; fi
+  sleep 0.1
+done
+[ -n "$shown" ] || fail "the running program did not take the trade file that xdg-open handed over"
+[ "$(pgrep -c -f "$WORK/inst/bin/vantrelle")" -eq 1 ] || fail "a second program kept running"
+
 kill -TERM "$PROGRAM_PID"
 status=0
 wait "$PROGRAM_PID" || status=$?
 PROGRAM_PID=""
 [ "$status" -eq 0 ] || fail "the program ended with $status after SIGTERM"
 flock -n "$XDG_RUNTIME_DIR/__odl_tsl_vantrelle" true || fail "the instance lock is still held"
-echo "PASS: questionnaire answered, client registered, icon window mapped, clean shutdown"
+echo "PASS: questionnaire answered, client registered, icon window mapped, a trade file opened by xdg-open handed over, clean shutdown"
