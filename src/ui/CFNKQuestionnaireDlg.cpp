@@ -36,18 +36,18 @@ CFNKQuestionnaireDlg::CFNKQuestionnaireDlg(SettingLockFactory lock, QWidget* par
     const QFont font = DialogFont();
     setFont(font);
 
-    struct LabelSpec {
+    struct LabelPlace {
         const char* text;
         Place place;
     };
-    const LabelSpec labels[] = {
+    const LabelPlace labels[] = {
         {"1.性別", {15, 21, 43, 22}},     {"2.年代", {210, 21, 43, 22}},
         {"3.職業", {15, 60, 43, 22}},     {"4.使用環境", {210, 60, 75, 22}},
         {"5.住所", {15, 99, 43, 22}},     {"6.好きな雑誌", {210, 99, 75, 22}},
     };
-    for (const auto& spec : labels) {
-        auto* label = new QLabel(QString::fromUtf8(spec.text), this);
-        label->setGeometry(spec.place.x, spec.place.y, spec.place.w, spec.place.h);
+    for (const auto& entry : labels) {
+        auto* label = new QLabel(QString::fromUtf8(entry.text), this);
+        label->setGeometry(entry.place.x, entry.place.y, entry.place.w, entry.place.h);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
