@@ -46,10 +46,11 @@ Avm1Object* Avm1Vm::ClipObject(SwfTimelineInstance& clip)
 {
     if (clip.script)
         return clip.script;
-    const bool button = !clip.TimelineDef() && clip.Parent();
-    Avm1Object* proto = button ? m_buttonProto : m_clipProto;
+    const bool text = clip.textField != nullptr;
+    const bool button = !text && !clip.TimelineDef() && clip.Parent();
+    Avm1Object* proto = text ? m_textFieldProto : button ? m_buttonProto : m_clipProto;
     Avm1Object* o = Alloc(Avm1Object::Kind::Clip, proto);
-    o->className = button ? "Button" : "MovieClip";
+    o->className = text ? "TextField" : button ? "Button" : "MovieClip";
     o->clip = clip.weak_from_this();
     clip.script = o;
     return o;

@@ -73,6 +73,7 @@ Avm1Vm::Avm1Vm(SwfPlayer& player, uint8_t version, std::shared_ptr<const std::ve
 {
     InstallGlobals();
     InstallClip();
+    InstallText();
 }
 
 Avm1Vm::~Avm1Vm() = default;

@@ -91,6 +91,10 @@ public:
     /// Calls `method` on every listener of a global broadcaster (Mouse, Key, Stage).
     void Broadcast(const std::string& object, const std::string& method);
     bool HasHandler(SwfTimelineInstance& clip, const std::string& name);
+    /// Binds a text field just placed to its variable (Avm1TextField.cpp).
+    void BindTextField(SwfTimelineInstance& field);
+    /// Takes the values of bound variables into their text fields.
+    void SyncTextFields();
     /// The class registered for a sprite's exported symbol, or null.
     Avm1Object* ClassOfCharacter(uint16_t characterId);
     void CopyProperties(Avm1Object* from, Avm1Object* to);
@@ -167,6 +171,7 @@ private:
 
     void InstallGlobals();
     void InstallClip();
+    void InstallText();
     Avm1Value Execute(Frame& f);
     Flow Run(Frame& f, size_t end);
     Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee);
@@ -202,6 +207,10 @@ private:
     Avm1Object* m_buttonProto = nullptr;
     Avm1Object* m_errorProto = nullptr;
     Avm1Object* m_dateProto = nullptr;
+    Avm1Object* m_textFieldProto = nullptr;
+    Avm1Object* m_textFormatProto = nullptr;
+    Avm1Object* m_textSnapshotProto = nullptr;
+    size_t m_boundFields = 0;  ///< text fields placed with a variable
     std::vector<Avm1Object*> m_extraRoots;
     std::vector<Avm1Value*> m_valueRoots;
     std::map<std::string, Avm1Object*> m_registered;
@@ -224,6 +233,7 @@ private:
 
     friend struct Avm1Builtins;
     friend struct Avm1ClipBuiltins;
+    friend struct Avm1TextBuiltins;
 };
 
 } // namespace fnk::swf

@@ -124,6 +124,10 @@ struct EditTextCharacter {
     int16_t leading = 0;
     bool wordWrap = false, multiline = false, password = false, border = false, html = false;
     bool useOutlines = false, autoSize = false, hasFont = false;
+    bool readOnly = false, noSelect = false;
+    uint16_t maxLength = 0;  ///< 0: no limit
+    std::string fontClass;
+    std::string rawText;     ///< the initial text as the tag holds it (HTML when `html`)
 };
 
 struct ButtonRecord {

@@ -11,6 +11,7 @@
 #include <QPen>
 #include <QRadialGradient>
 #include <QStringDecoder>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -295,6 +296,11 @@ private:
             return std::nullopt;
         const Matrix m = obj.matrix.Then(parent);
         const QTransform t = ToQ(m);
+        if (obj.instance && obj.instance->textField) {
+            const Rect& r = obj.instance->textField->bounds;
+            return t.mapRect(QRectF(r.xMin, r.yMin, double(r.xMax) - r.xMin, double(r.yMax) - r.yMin).adjusted(0, 0, 0, 40))
+                .adjusted(-2, -2, 2, 2);
+        }
         if (obj.instance) {
             std::optional<QRectF> all;
             for (const auto& [depth, child] : obj.instance->objects) {
@@ -491,6 +497,18 @@ private:
     void DrawCharacter(QPainter& p, const SwfDisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting,
                        bool maskMode)
     {
+        if (obj.instance && obj.instance->textField) {
+            const SwfTextField& field = *obj.instance->textField;
+            const Character* c = m_lib.Find(obj.characterId);
+            const auto* e = c ? std::get_if<EditTextCharacter>(c) : nullptr;
+            // A field as the movie defines it, untouched by script, keeps the
+            // movie's own text bytes (older movies hold them in a code page).
+            if (e && !field.touched)
+                DrawEditText(p, *e, m, cx, maskMode);
+            else
+                DrawTextField(p, field, m, cx, maskMode);
+            return;
+        }
         if (obj.instance) {
             const SwfTimelineInstance& inst = *obj.instance;
             auto mask = inst.scriptMask.lock();
@@ -863,6 +881,97 @@ private:
         p.save();
         p.setClipRect(box.adjusted(0, 0, 0, kGutter));
         p.drawText(area, text, opt);
+        p.restore();
+    }
+
+    static Rgba RgbOf(uint32_t c) { return Rgba{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255}; }
+
+    /// A field as script left it: background and border, then its text
+    /// paragraph by paragraph with each run's font, size, colour and style.
+    void DrawTextField(QPainter& p, const SwfTextField& f, const Matrix& m, const ColorTransform& cx, bool maskMode)
+    {
+        const Rect& b = f.bounds;
+        QRectF box(b.xMin, b.yMin, double(b.xMax) - b.xMin, double(b.yMax) - b.yMin);
+        if (!Spend(p, ToQ(m), box.adjusted(0, 0, 0, 40), 64 + static_cast<int64_t>(f.Length())))
+            return;
+        p.setTransform(ToQ(m));
+        if (f.border || f.background) {
+            p.setPen(f.border ? QPen(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(f.borderColor))), 0) : QPen(Qt::NoPen));
+            p.setBrush(f.background ? (maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(f.backgroundColor))))
+                                    : QBrush(Qt::NoBrush));
+            p.drawRect(box);
+        }
+        if (f.Length() == 0 || !QGuiApplication::instance())
+            return;
+        constexpr double kGutter = 40;
+        p.save();
+        p.setClipRect(box.adjusted(0, 0, 0, kGutter));
+        const std::u16string& all = f.Text();
+        double y = box.top() + kGutter;
+        size_t start = 0;
+        int paragraphs = 0;
+        while (start <= all.size() && paragraphs++ < 10000) {
+            size_t end = f.multiline ? all.find(u'\r', start) : std::u16string::npos;
+            if (end == std::u16string::npos)
+                end = all.size();
+            const SwfTextFormat& pf = f.FormatAt(start < all.size() ? start : all.size() - 1);
+            QString text = QString::fromStdU16String(all.substr(start, end - start));
+            if (f.password)
+                text = QString(text.size(), QLatin1Char('*'));
+            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            QFont base(QStringLiteral("IPAPGothic"));
+            base.setFamilies({QString::fromStdString(pf.font), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+            base.setPixelSize(std::max(1, static_cast<int>(pf.size * 20)));
+            base.setHintingPreference(QFont::PreferNoHinting);
+            QTextLayout layout(text, base);
+            QList<QTextLayout::FormatRange> ranges;
+            for (size_t i = start; i < end;) {
+                size_t j = i;
+                const SwfTextFormat& rf = f.FormatAt(i);
+                while (j < end && f.FormatAt(j) == rf)
+                    ++j;
+                QTextCharFormat cf;
+                QFont font = base;
+                font.setFamilies({QString::fromStdString(rf.font), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+                font.setPixelSize(std::max(1, static_cast<int>(rf.size * 20)));
+                font.setBold(rf.bold);
+                font.setItalic(rf.italic);
+                font.setUnderline(rf.underline);
+                cf.setFont(font);
+                cf.setForeground(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(rf.color))));
+                ranges.append({static_cast<int>(i - start), static_cast<int>(j - i), cf});
+                i = j;
+            }
+            layout.setFormats(ranges);
+            QTextOption opt;
+            opt.setAlignment(pf.align == TextAlign::Right ? Qt::AlignRight : pf.align == TextAlign::Center ? Qt::AlignHCenter
+                             : pf.align == TextAlign::Justify ? Qt::AlignJustify : Qt::AlignLeft);
+            opt.setWrapMode(f.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+            layout.setTextOption(opt);
+            const double left = box.left() + kGutter + 20 * (pf.leftMargin + pf.blockIndent);
+            double width = box.width() - 2 * kGutter - 20 * (pf.leftMargin + pf.rightMargin + pf.blockIndent);
+            if (width <= 0)
+                width = 1e6;
+            layout.beginLayout();
+            double ly = 0;
+            bool first = true;
+            for (int guard = 0; guard < 10000; ++guard) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                const double indent = first ? 20 * pf.indent : 0;
+                line.setLineWidth(std::max(1.0, width - indent));
+                line.setPosition(QPointF(indent, ly));
+                ly += line.height() + 20 * pf.leading;
+                first = false;
+            }
+            layout.endLayout();
+            layout.draw(&p, QPointF(left, y));
+            y += ly;
+            if (end >= all.size() || y > box.bottom() + kGutter)
+                break;
+            start = end + 1;
+        }
         p.restore();
     }
 
