@@ -69,7 +69,8 @@ struct Avm1TextBuiltins {
     // --------------------------------------------------- variable binding
 
     /// The object and name a field's variable path names, from the field's timeline.
-    static bool VariableSlot(Avm1Vm& vm, SwfTimelineInstance& inst, Avm1Object*& obj, std::string& name)
+    static bool VariableSlot(Avm1Vm& vm, SwfTimelineInstance& inst, Avm1Object*& obj, std::string& name,
+                             bool* onClip = nullptr)
     {
         const std::string& path = inst.textField->variable;
         SwfTimelineInstance* base = inst.Parent();
@@ -86,9 +87,19 @@ struct Avm1TextBuiltins {
         if (name.empty())
             return false;
         SwfTimelineInstance* clip = target.empty() ? base : vm.ResolveTarget(base, target);
-        if (!clip)
+        if (onClip)
+            *onClip = clip != nullptr;
+        if (clip) {
+            obj = vm.ClipObject(*clip);
+            return true;
+        }
+        // A path may also name a plain object held in a variable of the timeline.
+        if (target.find_first_of("/:.") != std::string::npos)
             return false;
-        obj = vm.ClipObject(*clip);
+        Avm1Value holder = vm.Get(vm.ClipObject(*base), target);
+        if (!holder.IsObject())
+            return false;
+        obj = holder.o;
         return true;
     }
 
@@ -102,12 +113,15 @@ struct Avm1TextBuiltins {
             f.SetText(ToUtf16(s));
     }
 
-    /// Takes the variable's value into the field when it is defined.
-    static void Pull(Avm1Vm& vm, SwfTimelineInstance& inst)
+    /// Takes the variable's value into the field when it is defined. A
+    /// timeline tells its fields when its variables change; a plain object
+    /// does not, so its values reach the field only when it is bound.
+    static void Pull(Avm1Vm& vm, SwfTimelineInstance& inst, bool binding = false)
     {
         Avm1Object* obj = nullptr;
         std::string name;
-        if (!VariableSlot(vm, inst, obj, name))
+        bool onClip = false;
+        if (!VariableSlot(vm, inst, obj, name, &onClip) || (!onClip && !binding))
             return;
         Avm1Property* p = obj->FindOwn(name);
         if (!p || p->getter || p->value.IsUndefined())
@@ -141,9 +155,28 @@ struct Avm1TextBuiltins {
             return;
         Avm1Value v = vm.Get(obj, name);
         if (!v.IsUndefined())
-            Pull(vm, inst);
+            Pull(vm, inst, true);
         else if (inst.textField->Length() > 0)
             Push(vm, inst);
+    }
+
+    /// A field given a new variable: a defined variable gives it its text,
+    /// otherwise the field starts again from the text the movie gave it.
+    static void Rebind(Avm1Vm& vm, SwfTimelineInstance& inst)
+    {
+        Avm1Object* obj = nullptr;
+        std::string name;
+        if (!VariableSlot(vm, inst, obj, name))
+            return;
+        if (!vm.Get(obj, name).IsUndefined()) {
+            Pull(vm, inst, true);
+            return;
+        }
+        SwfTextField& f = *inst.textField;
+        if (f.initialText.empty())
+            return;
+        SetFieldText(vm, f, f.initialText);
+        Push(vm, inst);
     }
 
     // ------------------------------------------------------- TextFormat
@@ -288,6 +321,9 @@ struct Avm1TextBuiltins {
     {
         std::string s = vm.ToString(v);
         vm.CheckLength(s.size());
+        // Plain text in an HTML field starts a left-aligned paragraph.
+        if (f.html)
+            f.newFormat.align = TextAlign::Left;
         f.SetText(ToUtf16(s));
         f.ApplyAutoSize(Measure(vm));
         Push(vm, inst);
@@ -394,7 +430,19 @@ struct Avm1TextBuiltins {
                      f.newFormat.color = *p.color;
                  },
                  0},
-            Prop{"tabIndex", nullptr, nullptr, 0},
+            Prop{"tabIndex",
+                 [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
+                     return f.tabIndex ? Avm1Value(double(*f.tabIndex)) : Avm1Value();
+                 },
+                 [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
+                     if (v.IsNullish()) {
+                         f.tabIndex.reset();
+                         return;
+                     }
+                     double d = vm.ToNumber(v);
+                     f.tabIndex = std::isfinite(d) ? Avm1ClampInt(d) : 0;
+                 },
+                 0},
             Prop{"autoSize",
                  [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
                      switch (f.autoSize) {
@@ -436,7 +484,7 @@ struct Avm1TextBuiltins {
                          ++vm.m_boundFields;
                      if (f.variable.size() > 1024)
                          f.variable.clear();
-                     Bind(vm, inst);
+                     Rebind(vm, inst);
                  },
                  0},
             Prop{"hscroll", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.hscroll); },
@@ -498,7 +546,8 @@ struct Avm1TextBuiltins {
                  0},
             FNK_BOOL_PROP("condenseWhite", condenseWhite),
             FNK_BOOL_PROP("mouseWheelEnabled", mouseWheelEnabled),
-            Prop{"styleSheet", nullptr, nullptr, 0},
+            Prop{"styleSheet", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField&) -> Avm1Value { return {}; },
+                 [](Avm1Vm&, SwfTimelineInstance&, SwfTextField&, const Avm1Value&) {}, 0},
         };
 #undef FNK_BOOL_PROP
         return props;
@@ -677,6 +726,7 @@ struct Avm1TextBuiltins {
                 vm.Player().CreateTextField(*parent, vm.ToString(a[0]), Avm1ClampInt(depth) + kScriptDepthOffset, box);
             if (!inst)
                 return {};
+            inst->textField->htmlKeepsAlign = vm.Version() >= 8;
             if (SwfDisplayObject* d = vm.Player().DisplayOf(*inst)) {
                 d->matrix.tx = twips(x);
                 d->matrix.ty = twips(y);
@@ -792,7 +842,16 @@ struct Avm1TextBuiltins {
     {
         Avm1Object* sp = vm.NewObject();
         vm.m_textSnapshotProto = sp;
-        Avm1Object* ctor = vm.NewFunction([](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return {}; }, sp);
+        Avm1Object* ctor = vm.NewFunction(
+            [](Avm1Vm& vm, Avm1Object* self, Avm1Args a) -> Avm1Value {
+                SwfTimelineInstance* clip = vm.ClipOf(Arg(a, 0));
+                if (self && clip && !clip->textField) {
+                    self->className = "TextSnapshot";
+                    self->primitive = Avm1Value(FromUtf16(SnapshotText(vm, *clip)));
+                }
+                return {};
+            },
+            sp);
         sp->SetOwn("constructor", Avm1Value(ctor), kDontEnum | kDontDelete);
         vm.m_global->SetOwn("TextSnapshot", Avm1Value(ctor), kDontEnum);
         auto text = [](Avm1Vm& vm, Avm1Object* s, std::u16string& out) {
@@ -802,13 +861,24 @@ struct Avm1TextBuiltins {
             out = ToUtf16(s->primitive.s);
             return true;
         };
-        vm.Method(sp, "getCount", [text](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
+        // Enumerable methods, readable from version 6.
+        auto method = [&](const char* name, Avm1Native fn) {
+            vm.Method(sp, name, std::move(fn), 0);
+            Avm1Property* p = sp->FindOwn(name);
+            p->minVersion = 6;
+            p->flags |= kListedInEveryVersion;
+        };
+        method("getCount", [text](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
             std::u16string t;
             if (!text(vm, s, t))
                 return {};
             return double(t.size());
         });
-        vm.Method(sp, "getText", [text](Avm1Vm& vm, Avm1Object* s, Avm1Args a) -> Avm1Value {
+        method("setSelected", [](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return {}; });
+        method("getSelected", [](Avm1Vm&, Avm1Object*, Avm1Args a) -> Avm1Value {
+            return a.size() < 2 ? Avm1Value() : Avm1Value(false);
+        });
+        method("getText", [text](Avm1Vm& vm, Avm1Object* s, Avm1Args a) -> Avm1Value {
             std::u16string t;
             if (!text(vm, s, t) || a.size() < 2)
                 return {};
@@ -822,7 +892,11 @@ struct Avm1TextBuiltins {
                 return std::string();
             return FromUtf16(t.substr(size_t(b), size_t(e - b)));
         });
-        vm.Method(sp, "findText", [text](Avm1Vm& vm, Avm1Object* s, Avm1Args a) -> Avm1Value {
+        method("getSelectedText", [](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return std::string(); });
+        method("hitTestTextNearPos", [](Avm1Vm&, Avm1Object*, Avm1Args a) -> Avm1Value {
+            return a.size() < 2 ? Avm1Value() : Avm1Value(-1.0);
+        });
+        method("findText", [text](Avm1Vm& vm, Avm1Object* s, Avm1Args a) -> Avm1Value {
             std::u16string t;
             if (!text(vm, s, t) || a.size() != 3)
                 return {};
@@ -843,6 +917,8 @@ struct Avm1TextBuiltins {
             }
             return -1.0;
         });
+        method("setSelectColor", [](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return {}; });
+        method("getTextRunInfo", [](Avm1Vm& vm, Avm1Object*, Avm1Args) -> Avm1Value { return Avm1Value(vm.NewArray()); });
         vm.Method(vm.m_clipProto, "getTextSnapshot", [](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
             SwfTimelineInstance* clip = vm.ClipOf(Avm1Value(s));
             if (!clip || clip->textField)

@@ -322,7 +322,7 @@ std::vector<std::string> Avm1Vm::EnumerableNames(Avm1Object* o)
                         out.push_back(it->second.name);
         for (const std::string& n : cur->OwnNames(false)) {
             const Avm1Property* p = cur->FindOwn(n);
-            if (!p || (p->flags & kDontEnum) || p->minVersion > m_version)
+            if (!p || (p->flags & kDontEnum) || (p->minVersion > m_version && !(p->flags & kListedInEveryVersion)))
                 continue;
             bool shadowed = false;
             for (size_t nearer = 0; nearer < level && !shadowed; ++nearer)

@@ -80,23 +80,27 @@ std::string ColorHex(uint32_t rgb)
     return buf;
 }
 
-bool ParseColor(const std::string& v, uint32_t& out)
+/// "#" then, after any blanks, hex digits up to the first other character;
+/// the last six digits count. Anything else names no colour.
+bool ParseColor(const std::string& s, uint32_t& out)
 {
-    std::string s = v;
-    if (!s.empty() && s[0] == '#')
-        s = s.substr(1);
-    else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        s = s.substr(2);
-    if (s.empty() || s.size() > 8)
+    if (s.empty() || s[0] != '#')
         return false;
+    size_t i = 1;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
     uint32_t n = 0;
-    for (char c : s) {
+    size_t digits = 0;
+    for (; i < s.size(); ++i, ++digits) {
+        char c = s[i];
         int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
         if (d < 0)
-            return false;
-        n = n << 4 | uint32_t(d);
+            break;
+        n = (n << 4 | uint32_t(d)) & 0xFFFFFF;
     }
-    out = n & 0xFFFFFF;
+    if (digits == 0)
+        return false;
+    out = n;
     return true;
 }
 
@@ -233,8 +237,11 @@ SwfTextField SwfTextField::FromCharacter(const EditTextCharacter& e, const SwfCh
         if (const auto* font = std::get_if<FontCharacter>(c)) {
             if (!font->name.empty())
                 f.font = font->name;
-            f.bold = font->bold;
-            f.italic = font->italic;
+            // A plain field takes the style of its font; HTML text sets its own.
+            if (!e.html) {
+                f.bold = font->bold;
+                f.italic = font->italic;
+            }
         }
     if (!e.fontClass.empty())
         f.font = e.fontClass;
@@ -244,6 +251,8 @@ SwfTextField SwfTextField::FromCharacter(const EditTextCharacter& e, const SwfCh
     f.rightMargin = e.rightMargin / 20.0;
     f.indent = e.indent / 20.0;
     f.leading = e.leading / 20.0;
+    t.initialText = e.rawText;
+    t.htmlKeepsAlign = lib.Header().version >= 8;
     if (e.html)
         t.SetHtml(e.rawText);
     else
@@ -448,6 +457,9 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
     };
     std::vector<Open> stack;
     int ignoredDepth = 0;  // tags opened beyond the depth bound
+    // Before version 8 HTML text starts from left-aligned paragraphs.
+    if (!htmlKeepsAlign)
+        newFormat.align = TextAlign::Left;
     SwfTextFormat cur = newFormat;
     auto append = [&](const std::u16string& t) {
         if (t.empty())

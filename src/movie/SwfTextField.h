@@ -93,7 +93,12 @@ public:
     int scroll = 1, hscroll = 0;
     /// The format new text takes.
     SwfTextFormat newFormat;
-    /// Text the timeline placed, before script touched it (variable binding starts from it).
+    std::optional<int> tabIndex;
+    /// HTML text keeps the new-text alignment (version 8 on); earlier it starts left-aligned.
+    bool htmlKeepsAlign = true;
+    /// The text the movie gave the field (HTML when `html`).
+    std::string initialText;
+    /// Script changed the field since the movie placed it.
     bool touched = false;
 
     const std::u16string& Text() const { return m_text; }
