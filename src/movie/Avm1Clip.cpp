@@ -260,8 +260,11 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
         }
         break;
     case 7:
-        if (!std::isnan(n))
+        if (!std::isnan(n)) {
             d->visible = n != 0;
+            if (!d->visible)
+                FocusHidden(clip);
+        }
         break;
     case 8:
     case 9: {

@@ -930,11 +930,101 @@ struct Avm1TextBuiltins {
         });
     }
 
+    // ---------------------------------------------------------- Selection
+
+    static Avm1Value FocusObject(Avm1Vm& vm)
+    {
+        auto f = vm.m_focus.lock();
+        return f ? Avm1Value(vm.ClipObject(*f)) : Avm1Value::Null();
+    }
+
+    /// Moves the focus, telling the objects and Selection's listeners.
+    static void MoveFocus(Avm1Vm& vm, SwfTimelineInstance* to)
+    {
+        auto from = vm.m_focus.lock();
+        if (from.get() == to)
+            return;
+        Avm1Value oldObj = FocusObject(vm);
+        vm.m_focus = to ? to->weak_from_this() : std::weak_ptr<SwfTimelineInstance>();
+        Avm1Value newObj = FocusObject(vm);
+        if (oldObj.IsObject()) {
+            Avm1Value args[] = {newObj};
+            Avm1Value fn = vm.Get(oldObj.o, "onKillFocus");
+            if (fn.IsObject())
+                vm.Call(fn, oldObj.o, args);
+        }
+        if (newObj.IsObject()) {
+            Avm1Value args[] = {oldObj};
+            Avm1Value fn = vm.Get(newObj.o, "onSetFocus");
+            if (fn.IsObject())
+                vm.Call(fn, newObj.o, args);
+        }
+        Avm1Value sel = vm.Get(vm.m_global, "Selection");
+        if (sel.IsObject()) {
+            Avm1Value args[] = {Avm1Value("onSetFocus"), oldObj, newObj};
+            vm.Call(vm.Get(sel.o, "broadcastMessage"), sel.o, args);
+        }
+    }
+
+    static bool Focusable(Avm1Vm& vm, SwfTimelineInstance& inst)
+    {
+        if (!inst.Parent())
+            return false;
+        for (SwfTimelineInstance* c = &inst; c && c->Parent(); c = c->Parent()) {
+            SwfDisplayObject* d = vm.Player().DisplayOf(*c);
+            if (!d || !d->visible)
+                return false;
+        }
+        if (inst.textField)
+            return inst.textField->editable || inst.textField->selectable;
+        if (!inst.TimelineDef())
+            return true;  // a button
+        Avm1Object* o = vm.ClipObject(inst);
+        return vm.ToBool(vm.Get(o, "focusEnabled")) || vm.HasHandler(inst, "onPress") || vm.HasHandler(inst, "onRelease");
+    }
+
+    static void InstallSelection(Avm1Vm& vm)
+    {
+        Avm1Object* sel = vm.NewObject();
+        vm.m_global->SetOwn("Selection", Avm1Value(sel), kDontEnum);
+        Avm1Value init = vm.Get(vm.Get(vm.m_global, "AsBroadcaster").o, "initialize");
+        Avm1Value args[] = {Avm1Value(sel)};
+        vm.Call(init, nullptr, args);
+        vm.Method(sel, "getFocus", [](Avm1Vm& vm, Avm1Object*, Avm1Args) -> Avm1Value {
+            auto f = vm.m_focus.lock();
+            if (!f || !f->Parent())
+                return Avm1Value::Null();
+            return vm.TargetPath(*f, false);
+        });
+        vm.Method(sel, "setFocus", [](Avm1Vm& vm, Avm1Object*, Avm1Args a) -> Avm1Value {
+            if (a.empty())
+                return false;
+            if (a[0].IsNullish()) {
+                MoveFocus(vm, nullptr);
+                return true;
+            }
+            SwfTimelineInstance* target = vm.ClipOf(a[0]);
+            if (!target && a[0].IsString())
+                target = vm.ResolveTarget(&vm.Player().RootInstance(), a[0].s);
+            if (!target || !Focusable(vm, *target))
+                return false;
+            MoveFocus(vm, target);
+            return true;
+        });
+        for (const char* name : {"getBeginIndex", "getEndIndex", "getCaretIndex"})
+            vm.Method(sel, name, [](Avm1Vm& vm, Avm1Object*, Avm1Args) -> Avm1Value {
+                auto f = vm.m_focus.lock();
+                return f && f->textField ? 0.0 : -1.0;
+            });
+        vm.Method(sel, "setSelection", [](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return {}; });
+    }
+
     static void Install(Avm1Vm& vm)
     {
         InstallTextField(vm);
         InstallTextFormat(vm);
         InstallTextSnapshot(vm);
+        InstallSelection(vm);
     }
 };
 
@@ -951,6 +1041,16 @@ void Avm1Vm::BindTextField(SwfTimelineInstance& field)
     } catch (const Avm1Abort&) {
     } catch (const Avm1Throw&) {
     }
+}
+
+void Avm1Vm::FocusHidden(SwfTimelineInstance& inst)
+{
+    auto f = m_focus.lock();
+    for (SwfTimelineInstance* c = f.get(); c; c = c->Parent())
+        if (c == &inst) {
+            Avm1TextBuiltins::MoveFocus(*this, nullptr);
+            return;
+        }
 }
 
 void Avm1Vm::SyncTextFields()

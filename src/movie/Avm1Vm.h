@@ -95,6 +95,8 @@ public:
     void BindTextField(SwfTimelineInstance& field);
     /// Takes the values of bound variables into their text fields.
     void SyncTextFields();
+    /// A clip, button or field was hidden: it loses the keyboard focus.
+    void FocusHidden(SwfTimelineInstance& inst);
     /// The class registered for a sprite's exported symbol, or null.
     Avm1Object* ClassOfCharacter(uint16_t characterId);
     void CopyProperties(Avm1Object* from, Avm1Object* to);
@@ -211,6 +213,7 @@ private:
     Avm1Object* m_textFormatProto = nullptr;
     Avm1Object* m_textSnapshotProto = nullptr;
     size_t m_boundFields = 0;  ///< text fields placed with a variable
+    std::weak_ptr<SwfTimelineInstance> m_focus;  ///< what has the keyboard focus (Selection)
     std::vector<Avm1Object*> m_extraRoots;
     std::vector<Avm1Value*> m_valueRoots;
     std::map<std::string, Avm1Object*> m_registered;
