@@ -270,6 +270,22 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
     case 9: {
         if (!std::isfinite(n) || n < 0)
             break;
+        if (clip.textField) {
+            // A text field's size is its box: it grows, it does not scale.
+            const Matrix& m = d->matrix;
+            double scale = index == 8 ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
+            if (scale <= 0)
+                break;
+            Rect& box = clip.textField->bounds;
+            double local = std::min(n * 20 / scale, 1.0e8);
+            if (index == 8)
+                box.xMax = box.xMin + static_cast<int32_t>(local);
+            else
+                box.yMax = box.yMin + static_cast<int32_t>(local);
+            clip.textField->Invalidate();
+            clip.textField->touched = true;
+            break;
+        }
         Rect b = m_player.BoundsOf(clip, false);
         double local = (index == 8 ? b.Width() : b.Height()) / 20.0;
         if (b.xMin > b.xMax || local <= 0)
