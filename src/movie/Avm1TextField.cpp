@@ -5,6 +5,7 @@
 #include "Avm1Vm.h"
 #include "SwfCharacterLibrary.h"
 #include "SwfPlayer.h"
+#include "SwfTextFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,30 +24,6 @@ std::string LowerAscii(std::string s)
     return s;
 }
 
-/// Advance of a character when the field's font is not embedded: widths of
-/// a common proportional face, as fractions of the EM.
-double EstimatedAdvance(char16_t ch, const SwfTextFormat& f)
-{
-    double em = 0.5;
-    if (ch == u' ')
-        em = 0.25;
-    else if (ch == u'\t')
-        em = 1.0;
-    else if (ch == u'\r' || ch == u'\n')
-        em = 0;
-    else if (std::u16string_view(u"iljtfr.,:;|!'I[]()").find(ch) != std::u16string_view::npos)
-        em = 0.28;
-    else if (ch == u'm' || ch == u'w' || ch == u'M' || ch == u'W')
-        em = 0.8;
-    else if (ch >= u'A' && ch <= u'Z')
-        em = 0.65;
-    else if (ch >= 0x3000)
-        em = 1.0;
-    if (f.bold)
-        em *= 1.05;
-    return em * f.size * 20;
-}
-
 } // namespace
 
 struct Avm1TextBuiltins {
@@ -61,9 +38,9 @@ struct Avm1TextBuiltins {
         return c ? c->textField.get() : nullptr;
     }
 
-    static SwfGlyphMeasure Measure(Avm1Vm&)
+    static SwfGlyphMeasure Measure(Avm1Vm& vm, const SwfTextField& f)
     {
-        return [](char16_t ch, const SwfTextFormat& f) { return EstimatedAdvance(ch, f); };
+        return SwfTextFieldMeasure(vm.Player().Library(), f.fromMovie);
     }
 
     // --------------------------------------------------- variable binding
@@ -325,7 +302,7 @@ struct Avm1TextBuiltins {
         if (f.html)
             f.newFormat.align = TextAlign::Left;
         f.SetText(ToUtf16(s));
-        f.ApplyAutoSize(Measure(vm));
+        f.ApplyAutoSize(Measure(vm, f));
         Push(vm, inst);
     }
     static Avm1Value HtmlText(Avm1Vm& vm, SwfTimelineInstance& inst, SwfTextField& f)
@@ -338,7 +315,7 @@ struct Avm1TextBuiltins {
         std::string s = vm.ToString(v);
         vm.CheckLength(s.size());
         SetFieldText(vm, f, s);
-        f.ApplyAutoSize(Measure(vm));
+        f.ApplyAutoSize(Measure(vm, f));
         Push(vm, inst);
     }
 
@@ -394,10 +371,10 @@ struct Avm1TextBuiltins {
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
                      double d = vm.ToNumber(v);
                      if (std::isfinite(d))
-                         f.scroll = std::clamp(Avm1ClampInt(d), 1, f.MaxScroll(Measure(vm)));
+                         f.scroll = std::clamp(Avm1ClampInt(d), 1, f.MaxScroll(Measure(vm, f)));
                  },
                  0},
-            Prop{"maxscroll", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.MaxScroll(Measure(vm))); },
+            Prop{"maxscroll", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.MaxScroll(Measure(vm, f))); },
                  nullptr, 0},
             Prop{"borderColor", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.borderColor); },
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
@@ -460,7 +437,7 @@ struct Avm1TextBuiltins {
                          std::string s = LowerAscii(vm.ToString(v));
                          f.autoSize = s == "left" ? A::Left : s == "center" ? A::Center : s == "right" ? A::Right : A::None;
                      }
-                     f.ApplyAutoSize(Measure(vm));
+                     f.ApplyAutoSize(Measure(vm, f));
                  },
                  0},
             Prop{"text", &Text, &SetText, 0},
@@ -496,7 +473,7 @@ struct Avm1TextBuiltins {
                  0},
             Prop{"maxhscroll",
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
-                     double over = f.TextWidth(Measure(vm)) - (double(f.bounds.xMax) - f.bounds.xMin - 80);
+                     double over = f.TextWidth(Measure(vm, f)) - (double(f.bounds.xMax) - f.bounds.xMin - 80);
                      return std::max(0.0, std::round(over / 20));
                  },
                  nullptr, 0},
@@ -523,14 +500,14 @@ struct Avm1TextBuiltins {
                      return double(f.Length());
                  },
                  nullptr, 0},
-            Prop{"bottomScroll", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.BottomScroll(Measure(vm))); },
+            Prop{"bottomScroll", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.BottomScroll(Measure(vm, f))); },
                  nullptr, 0},
             Prop{"textWidth", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
-                     return std::round(f.TextWidth(Measure(vm)) / 20);
+                     return std::round(f.TextWidth(Measure(vm, f)) / 20);
                  },
                  nullptr, 0},
             Prop{"textHeight", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
-                     return std::round(f.TextHeight(Measure(vm)) / 20);
+                     return std::round(f.TextHeight(Measure(vm, f)) / 20);
                  },
                  nullptr, 0},
             Prop{"restrict",
@@ -628,7 +605,7 @@ struct Avm1TextBuiltins {
             e = std::clamp(e, 0.0, len);
             if (b < e)
                 f.ApplyFormat(size_t(b), size_t(e), PatchOf(vm, tf.o));
-            f.ApplyAutoSize(Measure(vm));
+            f.ApplyAutoSize(Measure(vm, f));
             return {};
         });
         m("removeTextField", [](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
@@ -796,7 +773,7 @@ struct Avm1TextBuiltins {
                 f.multiline = true;
                 f.bounds = {0, static_cast<int32_t>(std::min(width, 1.0e6) * 20 + 80), 0, 0};
             }
-            auto m = Measure(vm);
+            auto m = Measure(vm, f);
             Avm1Object* o = vm.NewObject();
             double w = std::round(f.TextWidth(m) / 20), h = std::round(f.TextHeight(m) / 20);
             const double ascent = std::round(f.newFormat.size * 0.905), descent = std::round(f.newFormat.size * 0.212);

@@ -426,8 +426,8 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
                 f.codes.push_back(wideCodes ? r.U16LE() : r.U8());
             if (hasLayout) {
                 f.ascent = r.I16LE();
-                r.I16LE();
-                r.I16LE();
+                f.descent = r.I16LE();
+                f.leading = r.I16LE();
                 for (size_t i = 0; i < n && r.Ok(); ++i)
                     f.advances.push_back(r.I16LE());
             }

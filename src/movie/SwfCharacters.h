@@ -95,7 +95,7 @@ struct FontCharacter {
     std::vector<QPainterPath> glyphs;
     std::vector<uint16_t> codes;      ///< character code per glyph, when given
     std::vector<int16_t> advances;    ///< per glyph, when the font has a layout
-    int16_t ascent = 0;
+    int16_t ascent = 0, descent = 0, leading = 0;  ///< layout, in glyph units (when `advances` is given)
 };
 
 struct TextRun {

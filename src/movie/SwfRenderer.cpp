@@ -2,6 +2,7 @@
 
 #include "SwfConstants.h"
 #include "SwfShapeParser.h"
+#include "SwfTextFont.h"
 
 #include <QBrush>
 #include <QFont>
@@ -845,9 +846,10 @@ private:
             return;
         p.setTransform(ToQ(m));
         if (e.border) {
-            p.setPen(QPen(maskMode ? QColor(Qt::black) : ToColor(cx.Apply({0, 0, 0, 255})), 0));
+            p.setPen(Qt::NoPen);
             p.setBrush(maskMode ? QColor(Qt::black) : ToColor(cx.Apply({255, 255, 255, 255})));
             p.drawRect(box);
+            DrawFieldBorder(p, box, maskMode ? QColor(Qt::black) : ToColor(cx.Apply({0, 0, 0, 255})));
         }
         QString text = DecodeText(e.text);
         // Fonts need the GUI application; without one (command-line use
@@ -888,6 +890,33 @@ private:
         p.restore();
     }
 
+    /// A field's border: a hairline one canvas pixel wide on the pixels the
+    /// box edges fall in, drawn at a quarter of its colour's strength (where
+    /// two sides meet, twice). Turned boxes get a plain outline.
+    static void DrawFieldBorder(QPainter& p, const QRectF& box, QColor color)
+    {
+        const QTransform t = p.transform();
+        if (t.type() > QTransform::TxScale) {
+            p.setPen(QPen(color, 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(box);
+            return;
+        }
+        const QRectF d = t.mapRect(box);
+        const double x0 = std::floor(d.left()), x1 = std::floor(d.right());
+        const double y0 = std::floor(d.top()), y1 = std::floor(d.bottom());
+        color.setAlphaF(color.alphaF() * 0.25);
+        p.save();
+        p.setTransform(QTransform());
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRect(QRectF(x0, y0, x1 - x0 + 1, 1));
+        p.drawRect(QRectF(x0, y1, x1 - x0 + 1, 1));
+        p.drawRect(QRectF(x0, y0, 1, y1 - y0 + 1));
+        p.drawRect(QRectF(x1, y0, 1, y1 - y0 + 1));
+        p.restore();
+    }
+
     static Rgba RgbOf(uint32_t c) { return Rgba{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255}; }
 
     /// A field as script left it: background and border, then its text
@@ -899,19 +928,22 @@ private:
         if (!Spend(p, ToQ(m), box.adjusted(0, 0, 0, 40), 64 + static_cast<int64_t>(f.Length())))
             return;
         p.setTransform(ToQ(m));
-        if (f.border || f.background) {
-            p.setPen(f.border ? QPen(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(f.borderColor))), 0) : QPen(Qt::NoPen));
-            p.setBrush(f.background ? (maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(f.backgroundColor))))
-                                    : QBrush(Qt::NoBrush));
+        if (f.background) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(f.backgroundColor))));
             p.drawRect(box);
         }
+        if (f.border)
+            DrawFieldBorder(p, box, maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(f.borderColor))));
         if (f.Length() == 0 || !QGuiApplication::instance())
             return;
         constexpr double kGutter = 40;
+        // The first line sits two pixels lower than the gutter alone would put it.
+        constexpr double kTextDrop = 40;
         p.save();
         p.setClipRect(box.adjusted(0, 0, 0, kGutter));
         const std::u16string& all = f.Text();
-        double y = box.top() + kGutter;
+        double y = box.top() + kGutter + kTextDrop;
         size_t start = 0;
         int paragraphs = 0;
         while (start <= all.size() && paragraphs++ < 10000) {
@@ -923,10 +955,7 @@ private:
             if (f.password)
                 text = QString(text.size(), QLatin1Char('*'));
             text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            QFont base(QStringLiteral("IPAPGothic"));
-            base.setFamilies({QString::fromStdString(pf.font), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
-            base.setPixelSize(std::max(1, static_cast<int>(pf.size * 20)));
-            base.setHintingPreference(QFont::PreferNoHinting);
+            QFont base = SwfTextFieldFont(pf, pf.size * 20, f.fromMovie);
             QTextLayout layout(text, base);
             QList<QTextLayout::FormatRange> ranges;
             for (size_t i = start; i < end;) {
@@ -935,13 +964,7 @@ private:
                 while (j < end && f.FormatAt(j) == rf)
                     ++j;
                 QTextCharFormat cf;
-                QFont font = base;
-                font.setFamilies({QString::fromStdString(rf.font), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
-                font.setPixelSize(std::max(1, static_cast<int>(rf.size * 20)));
-                font.setBold(rf.bold);
-                font.setItalic(rf.italic);
-                font.setUnderline(rf.underline);
-                cf.setFont(font);
+                cf.setFont(SwfTextFieldFont(rf, rf.size * 20, f.fromMovie));
                 cf.setForeground(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(rf.color))));
                 ranges.append({static_cast<int>(i - start), static_cast<int>(j - i), cf});
                 i = j;

@@ -217,6 +217,7 @@ std::optional<TextAlign> TextAlignFromName(const std::string& n)
 SwfTextField SwfTextField::FromCharacter(const EditTextCharacter& e, const SwfCharacterLibrary& lib)
 {
     SwfTextField t;
+    t.fromMovie = true;
     t.bounds = e.bounds;
     t.html = e.html;
     t.multiline = e.multiline;
@@ -784,23 +785,30 @@ const std::vector<SwfTextLine>& SwfTextField::Layout(const SwfGlyphMeasure& meas
     size_t start = 0;
     double y = 0;
     auto lineMetrics = [&](SwfTextLine& line) {
-        double size = 0, leading = 0;
-        for (size_t k = line.start; k < std::max(line.end, line.start + 1) && k <= m_text.size(); ++k) {
-            const SwfTextFormat& f = FormatAt(k < m_text.size() ? k : (m_text.empty() ? 0 : m_text.size() - 1));
-            if (m_text.empty())
-                break;
-            size = std::max(size, f.size);
-            leading = std::max(leading, f.leading);
-            if (k + 1 >= line.end)
+        double ascent = 0, descent = 0, leading = 0;
+        const size_t last = std::max(line.end, line.start + 1);
+        uint16_t seen = UINT16_MAX;
+        for (size_t k = line.start; k < last; ++k) {
+            const SwfTextFormat* f = &newFormat;
+            if (k < m_text.size()) {
+                if (m_formatOf[k] == seen)
+                    continue;
+                seen = m_formatOf[k];
+                f = &FormatAt(k);
+            } else if (!m_text.empty()) {
+                f = &FormatAt(m_text.size() - 1);
+            }
+            double a = 0, d = 0;
+            measure.vertical(*f, a, d);
+            ascent = std::max(ascent, a);
+            descent = std::max(descent, d);
+            leading = std::max(leading, f->leading * 20);
+            if (k >= m_text.size())
                 break;
         }
-        if (size == 0) {
-            size = (m_text.empty() ? newFormat : FormatAt(std::min(line.start, m_text.size() - 1))).size;
-            leading = (m_text.empty() ? newFormat : FormatAt(std::min(line.start, m_text.size() - 1))).leading;
-        }
-        line.ascent = size * 20 * 0.905;
-        line.descent = size * 20 * 0.212;
-        line.leading = leading * 20;
+        line.ascent = ascent;
+        line.descent = descent;
+        line.leading = leading;
     };
     const bool breakLines = multiline || true;
     while (start <= m_text.size() && m_lines.size() < 100000) {
@@ -824,7 +832,7 @@ const std::vector<SwfTextLine>& SwfTextField::Layout(const SwfGlyphMeasure& meas
             for (; k < paraEnd; ++k) {
                 const SwfTextFormat& f = FormatAt(k);
                 char16_t ch = password ? u'*' : m_text[k];
-                double adv = measure(ch, f) + 20 * f.letterSpacing;
+                double adv = measure.advance(ch, f) + 20 * f.letterSpacing;
                 if (wordWrap && k > i && x + adv > avail && avail > 0) {
                     if (lastBreak != std::u16string::npos) {
                         k = lastBreak + 1;

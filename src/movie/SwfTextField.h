@@ -69,9 +69,13 @@ struct SwfTextLine {
     double x = 0, y = 0;  ///< top left of the line inside the field's text area
 };
 
-/// Advance of a character in twips for a format; the field asks it of the
-/// movie's embedded fonts or of an estimate.
-using SwfGlyphMeasure = std::function<double(char16_t ch, const SwfTextFormat& f)>;
+/// How text of a format measures, in twips: the advance of a character and
+/// the ascent and descent of a line. The player answers from the movie's
+/// embedded fonts or the system's.
+struct SwfGlyphMeasure {
+    std::function<double(char16_t ch, const SwfTextFormat& f)> advance;
+    std::function<void(const SwfTextFormat& f, double& ascent, double& descent)> vertical;
+};
 
 class SwfTextField {
 public:
@@ -100,6 +104,8 @@ public:
     std::string initialText;
     /// Script changed the field since the movie placed it.
     bool touched = false;
+    /// Defined by the movie (its device text keeps the movie's face), not made by script.
+    bool fromMovie = false;
 
     const std::u16string& Text() const { return m_text; }
     size_t Length() const { return m_text.size(); }
