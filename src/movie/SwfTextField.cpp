@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 namespace fnk::swf {
 
@@ -270,11 +271,17 @@ const SwfTextFormat& SwfTextField::FormatAt(size_t i) const
 
 uint16_t SwfTextField::Intern(const SwfTextFormat& f)
 {
-    for (size_t i = m_formats.size(); i-- > 0;)
-        if (m_formats[i] == f)
+    for (size_t i = m_formats.size(); i-- > 0;) {
+        const SwfTextFormat& g = m_formats[i];
+        if (g.size == f.size && g.color == f.color && g.bold == f.bold && g == f)
             return static_cast<uint16_t>(i);
-    if (m_formats.size() >= kMaxTextFormats)
+    }
+    // A full table is compacted, but not again and again while the text
+    // keeps every format in use (that would make each change cost the whole text).
+    if (m_formats.size() >= kMaxTextFormats && ++m_missesSinceCompact >= kMaxTextFormats / 4) {
         Compact();
+        m_missesSinceCompact = 0;
+    }
     if (m_formats.size() >= kMaxTextFormats)
         return 0;  // every slot in use by the text: the last resort is the first format
     m_formats.push_back(f);
@@ -295,6 +302,7 @@ void SwfTextField::Compact()
         idx = static_cast<uint16_t>(remap[idx]);
     }
     m_formats = std::move(kept);
+    ++m_generation;
 }
 
 void SwfTextField::SetText(const std::u16string& text)
@@ -367,32 +375,41 @@ void SwfTextField::ApplyFormat(size_t begin, size_t end, const SwfTextFormatPatc
     chars.blockIndent.reset();
     chars.bullet.reset();
     chars.tabStops.reset();
+    const bool paragraphs = para.align || para.leftMargin || para.rightMargin || para.indent || para.leading ||
+                            para.blockIndent || para.bullet || para.tabStops;
     size_t pBegin = begin, pEnd = end;
-    while (pBegin > 0 && m_text[pBegin - 1] != u'\r')
-        --pBegin;
-    while (pEnd < m_text.size() && m_text[pEnd - 1] != u'\r')
-        ++pEnd;
-    uint16_t lastFrom = UINT16_MAX, lastTo = 0;
+    if (paragraphs) {
+        while (pBegin > 0 && m_text[pBegin - 1] != u'\r')
+            --pBegin;
+        while (pEnd < m_text.size() && m_text[pEnd - 1] != u'\r')
+            ++pEnd;
+    }
+    // Each format met is changed once: a map from old to new, for the
+    // characters inside the range and for those only in its paragraphs.
+    std::unordered_map<uint16_t, uint16_t> inside, outside;
     for (size_t i = pBegin; i < pEnd; ++i) {
-        uint16_t from = m_formatOf[i];
-        if (from == lastFrom) {
-            m_formatOf[i] = lastTo;
+        const bool in = i >= begin && i < end;
+        auto& seen = in ? inside : outside;
+        const uint16_t from = m_formatOf[i];
+        auto it = seen.find(from);
+        if (it != seen.end()) {
+            m_formatOf[i] = it->second;
             continue;
         }
         SwfTextFormat f = FormatAt(i);
         para.ApplyTo(f);
-        if (i >= begin && i < end)
+        if (in)
             chars.ApplyTo(f);
-        uint16_t to = Intern(f);
-        if (!(i >= begin && i < end)) {
-            m_formatOf[i] = to;
-            continue;
+        const uint64_t generation = m_generation;
+        const uint16_t to = Intern(f);
+        if (generation != m_generation) {
+            // The table was compacted: indexes seen so far mean other formats now.
+            inside.clear();
+            outside.clear();
+        } else {
+            seen.emplace(from, to);
         }
         m_formatOf[i] = to;
-        lastFrom = from;
-        lastTo = to;
-        if (i + 1 == end)
-            lastFrom = UINT16_MAX;
     }
     m_layoutValid = false;
 }

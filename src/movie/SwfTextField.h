@@ -142,6 +142,8 @@ private:
     std::u16string m_text;
     std::vector<uint16_t> m_formatOf;       ///< per unit, an index into m_formats
     std::vector<SwfTextFormat> m_formats;
+    uint64_t m_generation = 0;  ///< counts compactions of m_formats
+    size_t m_missesSinceCompact = kMaxTextFormats / 4;  ///< formats wanted while the table was full
     mutable std::vector<SwfTextLine> m_lines;
     mutable bool m_layoutValid = false;
 };
