@@ -353,16 +353,12 @@ struct Avm1TextBuiltins {
                  8},
             Prop{"thickness", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return f.thickness; },
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
-                     double d = vm.ToNumber(v);
-                     if (std::isfinite(d))
-                         f.thickness = std::clamp(d, -200.0, 200.0);
+                     f.thickness = vm.ToNumber(v);
                  },
                  8},
             Prop{"sharpness", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return f.sharpness; },
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
-                     double d = vm.ToNumber(v);
-                     if (std::isfinite(d))
-                         f.sharpness = std::clamp(d, -400.0, 400.0);
+                     f.sharpness = vm.ToNumber(v);
                  },
                  8},
             Prop{"filters", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField&) -> Avm1Value { return Avm1Value(vm.NewArray()); },
@@ -503,11 +499,11 @@ struct Avm1TextBuiltins {
             Prop{"bottomScroll", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.BottomScroll(Measure(vm, f))); },
                  nullptr, 0},
             Prop{"textWidth", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
-                     return std::round(f.TextWidth(Measure(vm, f)) / 20);
+                     return std::floor(f.TextWidth(Measure(vm, f)) / 20);
                  },
                  nullptr, 0},
             Prop{"textHeight", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
-                     return std::round(f.TextHeight(Measure(vm, f)) / 20);
+                     return std::floor(f.TextHeight(Measure(vm, f)) / 20);
                  },
                  nullptr, 0},
             Prop{"restrict",

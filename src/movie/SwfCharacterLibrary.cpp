@@ -8,6 +8,7 @@
 #include "SwfReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 
 namespace fnk::swf {
@@ -606,6 +607,21 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         SpriteCharacter sprite;
         ReadTimeline(inner, sprite.timeline, frames, nesting + 1);
         AddCharacter(id, std::move(sprite));
+        break;
+    }
+    case TagCode::CSMTextSettings: {
+        uint16_t id = r.U16LE();
+        uint8_t flags = r.U8();
+        uint32_t thick = r.U32LE(), sharp = r.U32LE();
+        auto it = m_characters.find(id);
+        if (!r.Ok() || it == m_characters.end())
+            break;
+        if (auto* e = std::get_if<EditTextCharacter>(&it->second)) {
+            e->advancedAntiAlias = (flags >> 6) == 1;
+            e->gridFit = std::min<uint8_t>((flags >> 3) & 7, 2);
+            std::memcpy(&e->thickness, &thick, 4);
+            std::memcpy(&e->sharpness, &sharp, 4);
+        }
         break;
     }
     default:

@@ -128,6 +128,10 @@ struct EditTextCharacter {
     uint16_t maxLength = 0;  ///< 0: no limit
     std::string fontClass;
     std::string rawText;     ///< the initial text as the tag holds it (HTML when `html`)
+    // Text rendering settings (CSMTextSettings), when the movie gives them.
+    bool advancedAntiAlias = false;
+    uint8_t gridFit = 1;     ///< 0 none, 1 pixel, 2 subpixel
+    float thickness = 0, sharpness = 0;
 };
 
 struct ButtonRecord {

@@ -43,6 +43,7 @@ enum class TagCode : uint16_t {
     DoInitAction = 59,
     FileAttributes = 69,
     PlaceObject3 = 70,
+    CSMTextSettings = 74,
     DefineFont3 = 75,
     DefineShape4 = 83,
     DefineMorphShape2 = 84,

@@ -232,13 +232,20 @@ SwfTextField SwfTextField::FromCharacter(const EditTextCharacter& e, const SwfCh
     t.selectable = !e.noSelect;
     t.editable = !e.readOnly;
     t.maxChars = e.maxLength;
+    t.antiAliasType = e.advancedAntiAlias ? "advanced" : "normal";
+    t.gridFitType = e.gridFit == 0 ? "none" : e.gridFit == 2 ? "subpixel" : "pixel";
+    t.thickness = e.thickness;
+    t.sharpness = e.sharpness;
     SwfTextFormat& f = t.newFormat;
     if (e.hasFont)
         f.size = e.height / 20.0;
     if (const Character* c = lib.Find(e.fontId))
         if (const auto* font = std::get_if<FontCharacter>(c)) {
-            if (!font->name.empty())
-                f.font = font->name;
+            std::string name = font->name;
+            while (!name.empty() && name.back() == '\0')
+                name.pop_back();
+            if (!name.empty())
+                f.font = name;
             // A plain field takes the style of its font; HTML text sets its own.
             if (!e.html) {
                 f.bold = font->bold;

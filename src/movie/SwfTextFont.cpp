@@ -17,6 +17,8 @@ namespace {
 
 std::string Lower(std::string s)
 {
+    while (!s.empty() && s.back() == '\0')
+        s.pop_back();
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
