@@ -491,11 +491,6 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
             return;
         Replace(m_text.size(), m_text.size(), t, cur);
     };
-    auto paragraphBreak = [&]() {
-        if (m_text.empty() || m_text.back() != u'\r')
-            append(u"\r");
-    };
-    bool endedWithParagraph = false;
     size_t i = 0;
     while (i < src.size() && m_text.size() < kMaxTextFieldLength) {
         if (src[i] != u'<') {
@@ -503,9 +498,14 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
             std::u16string raw = src.substr(i, lt == std::u16string::npos ? std::u16string::npos : lt - i);
             i = lt == std::u16string::npos ? src.size() : lt;
             std::u16string t;
+            char16_t before = 0;
             for (char16_t c : raw) {
-                if (c == u'\n')
+                const char16_t prev = before;
+                before = c;
+                if (c == u'\n' && prev == u'\r')
                     continue;
+                if (c == u'\n')
+                    c = u'\r';
                 if (condenseWhite && IsSpace(c)) {
                     if (!t.empty() && t.back() == u' ')
                         continue;
@@ -513,10 +513,12 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                 }
                 t.push_back(c);
             }
+            // Text of blanks alone between tags is layout of the markup, not text.
+            if (std::all_of(t.begin(), t.end(), IsSpace))
+                continue;
             t = DecodeHtmlEntities(t);
             if (!t.empty()) {
                 append(t);
-                endedWithParagraph = false;
             }
             continue;
         }
@@ -544,10 +546,9 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                     continue;
                 SwfTextFormat restored = stack[k].before;
                 stack.resize(k);
-                if (tag == "p" || tag == "li") {
-                    paragraphBreak();
-                    endedWithParagraph = true;
-                }
+                // Closing a paragraph always ends a line, even an empty one.
+                if (tag == "p" || tag == "li")
+                    append(u"\r");
                 // Paragraph attributes stay with the text already written.
                 cur = restored;
                 break;
@@ -595,7 +596,6 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
         const bool selfClosing = !body.empty() && body.back() == u'/';
         if (tag == "br") {
             append(u"\r");
-            endedWithParagraph = false;
             continue;
         }
         static const char* const kKnown[] = {"p", "b", "i", "u", "font", "a", "textformat", "li", "span"};
@@ -655,11 +655,7 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                 if (ParseNumber(*v, n))
                     cur.letterSpacing = n;
             }
-            if (const std::string* v = attr("kerning")) {
-                double n = 0;
-                if (ParseNumber(*v, n))
-                    cur.kerning = n != 0;
-            }
+
         } else if (tag == "textformat") {
             auto num = [&](const char* n, double& field) {
                 double v = 0;
@@ -689,11 +685,6 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
             stack.push_back({tag, before});
         else
             cur = before;
-    }
-    // The break that closes the last paragraph is not part of the text.
-    if (endedWithParagraph && !m_text.empty() && m_text.back() == u'\r') {
-        m_text.pop_back();
-        m_formatOf.pop_back();
     }
 }
 
@@ -733,7 +724,19 @@ std::string SwfTextField::Html() const
         for (char& ch : align)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         out += pf.bullet ? "<LI>" : "<P ALIGN=\"" + align + "\">";
-        const SwfTextFormat* open = nullptr;
+        // The paragraph's first run opens the font; a later run whose font
+        // differs opens one inside it with only what differs.
+        const SwfTextFormat& outer = FormatAt(start < end ? start : std::min(start, m_text.size() - 1));
+        auto openInner = [&](const SwfTextFormat& f) {
+            if (!f.url.empty())
+                out += "<A HREF=\"" + EscapeAttr(f.url) + "\" TARGET=\"" + EscapeAttr(f.target) + "\">";
+            if (f.bold)
+                out += "<B>";
+            if (f.italic)
+                out += "<I>";
+            if (f.underline)
+                out += "<U>";
+        };
         auto closeInner = [&](const SwfTextFormat& f) {
             if (f.underline)
                 out += "</U>";
@@ -744,48 +747,55 @@ std::string SwfTextField::Html() const
             if (!f.url.empty())
                 out += "</A>";
         };
+        out += "<FONT FACE=\"" + EscapeAttr(outer.font) + "\" SIZE=\"" + Number(outer.size) + "\" COLOR=\"" +
+               ColorHex(outer.color) + "\" LETTERSPACING=\"" + Number(outer.letterSpacing) + "\" KERNING=\"" +
+               (outer.kerning ? "1" : "0") + "\">";
+        // Fonts nest: a run whose font differs from the one open opens
+        // another inside it with what differs; all close with the paragraph.
+        // A run whose font is one still open closes the fonts inside that one.
+        std::vector<const SwfTextFormat*> fonts{&outer};
         auto sameFont = [](const SwfTextFormat& x, const SwfTextFormat& y) {
             return x.font == y.font && x.size == y.size && x.color == y.color && x.letterSpacing == y.letterSpacing &&
                    x.kerning == y.kerning;
         };
-        size_t i = start;
-        // An empty paragraph still carries its font.
-        const bool emptyPara = start == end;
-        while (i < end || (emptyPara && !open)) {
+        if (start == end) {
+            openInner(outer);
+            closeInner(outer);
+        }
+        for (size_t i = start; i < end;) {
             size_t j = i;
-            const SwfTextFormat& f = FormatAt(std::min(i, m_text.size() - 1));
-            if (!emptyPara)
-                while (j < end && m_formatOf[j] == m_formatOf[i])
-                    ++j;
-            if (open) {
-                closeInner(*open);
-                if (!sameFont(*open, f)) {
+            const SwfTextFormat& f = FormatAt(i);
+            while (j < end && m_formatOf[j] == m_formatOf[i])
+                ++j;
+            size_t k = fonts.size();
+            while (k > 0 && !sameFont(*fonts[k - 1], f))
+                --k;
+            if (k > 0) {
+                for (; fonts.size() > k; fonts.pop_back())
                     out += "</FONT>";
-                    open = nullptr;
-                }
+            } else {
+                const SwfTextFormat& top = *fonts.back();
+                std::string diff;
+                if (f.font != top.font)
+                    diff += " FACE=\"" + EscapeAttr(f.font) + "\"";
+                if (f.size != top.size)
+                    diff += " SIZE=\"" + Number(f.size) + "\"";
+                if (f.color != top.color)
+                    diff += " COLOR=\"" + ColorHex(f.color) + "\"";
+                if (f.letterSpacing != top.letterSpacing)
+                    diff += " LETTERSPACING=\"" + Number(f.letterSpacing) + "\"";
+                if (f.kerning != top.kerning)
+                    diff += std::string(" KERNING=\"") + (f.kerning ? "1" : "0") + "\"";
+                out += "<FONT" + diff + ">";
+                fonts.push_back(&f);
             }
-            if (!open)
-                out += "<FONT FACE=\"" + EscapeAttr(f.font) + "\" SIZE=\"" + Number(f.size) + "\" COLOR=\"" +
-                       ColorHex(f.color) + "\" LETTERSPACING=\"" + Number(f.letterSpacing) + "\" KERNING=\"" +
-                       (f.kerning ? "1" : "0") + "\">";
-            open = &f;
-            if (!f.url.empty())
-                out += "<A HREF=\"" + EscapeAttr(f.url) + "\" TARGET=\"" + EscapeAttr(f.target) + "\">";
-            if (f.bold)
-                out += "<B>";
-            if (f.italic)
-                out += "<I>";
-            if (f.underline)
-                out += "<U>";
+            openInner(f);
             out += Escape(m_text.substr(i, j - i));
+            closeInner(f);
             i = j;
-            if (emptyPara)
-                break;
         }
-        if (open) {
-            closeInner(*open);
+        for (size_t k = 0; k < fonts.size(); ++k)
             out += "</FONT>";
-        }
         out += pf.bullet ? "</LI>" : "</P>";
         if (!tf.empty())
             out += "</TEXTFORMAT>";

@@ -175,7 +175,7 @@ const HtmlCase kHtml[] = {
     {"PlainText", "abc", "abc", R"(<P ALIGN="LEFT">)" + kFont + "abc</FONT></P>"},
     {"StylesNestInsideTheFont", "<b>a<i>b</i></b><u>c</u>", "abc",
      R"(<P ALIGN="LEFT">)" + kFont + "<B>a</B><B><I>b</I></B><U>c</U></FONT></P>"},
-    {"ParagraphsAndBreaksBecomeReturns", "<p align='right'>a</p><p>b<br>c</p>", "a\rb\rc",
+    {"ParagraphsAndBreaksBecomeReturns", "<p align='right'>a</p><p>b<br>c</p>", "a\rb\rc\r",
      R"(<P ALIGN="RIGHT">)" + kFont + R"(a</FONT></P><P ALIGN="LEFT">)" + kFont + R"(b</FONT></P><P ALIGN="LEFT">)" +
          kFont + "c</FONT></P>"},
     {"EntitiesDecodeAndEscapeAgain", "&lt;&amp;&#65;&quot;&bogus;", "<&A\"&bogus;",
@@ -185,9 +185,9 @@ const HtmlCase kHtml[] = {
     {"ColourWithoutHashIsIgnored", R"(<font color="FF0000">x</font>)", "x", R"(<P ALIGN="LEFT">)" + kFont + "x</FONT></P>"},
     {"LinksKeepTheirTarget", R"(<a href="http://x/" target="_blank">go</a>)", "go",
      R"(<P ALIGN="LEFT">)" + kFont + R"(<A HREF="http://x/" TARGET="_blank">go</A></FONT></P>)"},
-    {"TextFormatTagSetsParagraphMargins", R"(<textformat leftmargin="3" leading="2"><p>x</p></textformat>)", "x",
+    {"TextFormatTagSetsParagraphMargins", R"(<textformat leftmargin="3" leading="2"><p>x</p></textformat>)", "x\r",
      R"(<TEXTFORMAT LEFTMARGIN="3" LEADING="2"><P ALIGN="LEFT">)" + kFont + "x</FONT></P></TEXTFORMAT>"},
-    {"ListItemsAreBullets", "<li>x</li>", "x", "<LI>" + kFont + "x</FONT></LI>"},
+    {"ListItemsAreBullets", "<li>x</li>", "x\r", "<LI>" + kFont + "x</FONT></LI>"},
     {"AnUnclosedTagEndsTheText", "ab<b", "ab", R"(<P ALIGN="LEFT">)" + kFont + "ab</FONT></P>"},
     {"EmptyTextHasNoMarkup", "", "", ""},
 };
