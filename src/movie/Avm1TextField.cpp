@@ -40,7 +40,7 @@ struct Avm1TextBuiltins {
 
     static SwfGlyphMeasure Measure(Avm1Vm& vm, const SwfTextField& f)
     {
-        return SwfTextFieldMeasure(vm.Player().Library(), f.fromMovie);
+        return SwfTextFieldMeasure(vm.Player().Library(), f.fromMovie && !f.html);
     }
 
     // --------------------------------------------------- variable binding
@@ -699,7 +699,7 @@ struct Avm1TextBuiltins {
                 vm.Player().CreateTextField(*parent, vm.ToString(a[0]), Avm1ClampInt(depth) + kScriptDepthOffset, box);
             if (!inst)
                 return {};
-            inst->textField->htmlKeepsAlign = vm.Version() >= 8;
+            inst->textField->version = vm.Version();
             if (SwfDisplayObject* d = vm.Player().DisplayOf(*inst)) {
                 d->matrix.tx = twips(x);
                 d->matrix.ty = twips(y);

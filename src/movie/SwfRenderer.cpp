@@ -508,7 +508,8 @@ private:
             const auto* e = c ? std::get_if<EditTextCharacter>(c) : nullptr;
             // A field as the movie defines it, untouched by script, keeps the
             // movie's own text bytes (older movies hold them in a code page).
-            if (e && !field.touched)
+            // HTML of version 6 on is drawn with its runs' styles.
+            if (e && !field.touched && !(field.html && m_lib.Header().version >= 6))
                 DrawEditText(p, *e, m, cx, maskMode);
             else
                 DrawTextField(p, field, m, cx, maskMode);
@@ -955,7 +956,7 @@ private:
             if (f.password)
                 text = QString(text.size(), QLatin1Char('*'));
             text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            QFont base = SwfTextFieldFont(pf, pf.size * 20, f.fromMovie);
+            QFont base = SwfTextFieldFont(pf, pf.size * 20, f.fromMovie && !f.html);
             QTextLayout layout(text, base);
             QList<QTextLayout::FormatRange> ranges;
             for (size_t i = start; i < end;) {
@@ -964,7 +965,7 @@ private:
                 while (j < end && f.FormatAt(j) == rf)
                     ++j;
                 QTextCharFormat cf;
-                cf.setFont(SwfTextFieldFont(rf, rf.size * 20, f.fromMovie));
+                cf.setFont(SwfTextFieldFont(rf, rf.size * 20, f.fromMovie && !f.html));
                 cf.setForeground(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(rf.color))));
                 ranges.append({static_cast<int>(i - start), static_cast<int>(j - i), cf});
                 i = j;

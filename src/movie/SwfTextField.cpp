@@ -261,7 +261,7 @@ SwfTextField SwfTextField::FromCharacter(const EditTextCharacter& e, const SwfCh
     f.indent = e.indent / 20.0;
     f.leading = e.leading / 20.0;
     t.initialText = e.rawText;
-    t.htmlKeepsAlign = lib.Header().version >= 8;
+    t.version = lib.Header().version;
     if (e.html)
         t.SetHtml(e.rawText);
     else
@@ -483,8 +483,10 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
     std::vector<Open> stack;
     int ignoredDepth = 0;  // tags opened beyond the depth bound
     // Before version 8 HTML text starts from left-aligned paragraphs.
-    if (!htmlKeepsAlign)
+    if (version < 8)
         newFormat.align = TextAlign::Left;
+    const bool breaks = multiline || version < 7;
+    const bool dropBlank = version < 8;
     SwfTextFormat cur = newFormat;
     auto append = [&](const std::u16string& t) {
         if (t.empty())
@@ -506,6 +508,8 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                     continue;
                 if (c == u'\n')
                     c = u'\r';
+                if (c == u'\r' && !breaks)
+                    continue;
                 if (condenseWhite && IsSpace(c)) {
                     if (!t.empty() && t.back() == u' ')
                         continue;
@@ -514,7 +518,7 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                 t.push_back(c);
             }
             // Text of blanks alone between tags is layout of the markup, not text.
-            if (std::all_of(t.begin(), t.end(), IsSpace))
+            if (dropBlank && std::all_of(t.begin(), t.end(), IsSpace))
                 continue;
             t = DecodeHtmlEntities(t);
             if (!t.empty()) {
@@ -547,7 +551,7 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                 SwfTextFormat restored = stack[k].before;
                 stack.resize(k);
                 // Closing a paragraph always ends a line, even an empty one.
-                if (tag == "p" || tag == "li")
+                if ((tag == "p" || tag == "li") && breaks)
                     append(u"\r");
                 // Paragraph attributes stay with the text already written.
                 cur = restored;
@@ -595,7 +599,8 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
         };
         const bool selfClosing = !body.empty() && body.back() == u'/';
         if (tag == "br") {
-            append(u"\r");
+            if (breaks)
+                append(u"\r");
             continue;
         }
         static const char* const kKnown[] = {"p", "b", "i", "u", "font", "a", "textformat", "li", "span"};
@@ -608,7 +613,7 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                 ++ignoredDepth;
             continue;
         }
-        if (tag == "p" || tag == "li") {
+        if ((tag == "p" || tag == "li") && breaks) {
             if (!m_text.empty() && m_text.back() != u'\r')
                 append(u"\r");
         }

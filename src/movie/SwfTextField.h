@@ -98,8 +98,10 @@ public:
     /// The format new text takes.
     SwfTextFormat newFormat;
     std::optional<int> tabIndex;
-    /// HTML text keeps the new-text alignment (version 8 on); earlier it starts left-aligned.
-    bool htmlKeepsAlign = true;
+    /// The movie's version, which HTML reading follows: before 8 text starts
+    /// left-aligned and blank text between tags is dropped; from 7 a
+    /// single-line field drops line breaks.
+    uint8_t version = 8;
     /// The text the movie gave the field (HTML when `html`).
     std::string initialText;
     /// Script changed the field since the movie placed it.

@@ -165,7 +165,12 @@ TEST_P(TextFieldHtml, ReadsMarkupAndWritesItBack)
 {
     const HtmlCase& c = GetParam();
     Script s;
-    s.MakeField().Set("t", "html", Bool(true)).Set("t", "htmlText", Str(c.html)).Trace(Path("t.text")).Trace(Path("t.htmlText"));
+    s.MakeField()
+        .Set("t", "html", Bool(true))
+        .Set("t", "multiline", Bool(true))
+        .Set("t", "htmlText", Str(c.html))
+        .Trace(Path("t.text"))
+        .Trace(Path("t.htmlText"));
     EXPECT_EQ(Traces(8, s), (std::vector<std::string>{c.wantText, c.wantHtml}));
 }
 
@@ -194,6 +199,19 @@ const HtmlCase kHtml[] = {
 
 INSTANTIATE_TEST_SUITE_P(Avm1, TextFieldHtml, testing::ValuesIn(kHtml),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Avm1TextField, LineBreaksOfHtmlInASingleLineFieldDependOnTheVersion)
+{
+    struct Row {
+        uint8_t version;
+        std::string text;
+    };
+    for (const Row& r : {Row{6, "a\rb\r c"}, Row{7, "ab c"}, Row{8, "ab c"}}) {
+        Script s;
+        s.MakeField().Set("t", "html", Bool(true)).Set("t", "htmlText", Str("<p>a</p>b<br> c")).Trace(Path("t.text"));
+        EXPECT_EQ(Traces(r.version, s), std::vector<std::string>{r.text}) << "version " << int(r.version);
+    }
+}
 
 TEST(Avm1TextField, IsAnObjectReachableByItsPathWithADepth)
 {
