@@ -500,9 +500,10 @@ private:
     {
         if (obj.instance && obj.instance->textField) {
             const SwfTextField& field = *obj.instance->textField;
-            // Device text cannot turn: a field without embedded fonts under a
-            // rotated or skewed transform is not drawn at all.
-            if (!field.embedFonts && (std::fabs(m.b) > 0.001 * std::fabs(m.a) || std::fabs(m.c) > 0.001 * std::fabs(m.d)))
+            // Device text cannot turn or mirror: a field without embedded
+            // fonts under a rotated, skewed or flipped transform is not drawn.
+            if (!field.embedFonts && (std::fabs(m.b) > 0.001 * std::fabs(m.a) || std::fabs(m.c) > 0.001 * std::fabs(m.d) ||
+                                      m.a < 0 || m.d < 0))
                 return;
             const Character* c = m_lib.Find(obj.characterId);
             const auto* e = c ? std::get_if<EditTextCharacter>(c) : nullptr;
