@@ -4,6 +4,7 @@
 #include "SwfActionBuilder.h"
 #include "SwfCharacterLibrary.h"
 #include "SwfPlayer.h"
+#include "SwfRenderer.h"
 #include "SwfTextField.h"
 #include "SwfWriter.h"
 
@@ -319,6 +320,71 @@ TEST(Avm1TextField, FocusMovesToInputFieldsAndLeavesHiddenOnes)
         .Trace(Call("Selection", "getFocus"))
         .Trace(Call("Selection", "setFocus", {Path("t")}));
     EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"_level0.t", "true", "_level0.t", "null", "null", "false"}));
+}
+
+/// The first frame of a 400 by 300 pixel movie running `s`, drawn at its size.
+QImage Draw(const Script& s)
+{
+    SwfWriter w(8, {0, 8000, 0, 6000}, 12);
+    w.Timeline().DoAction(s.b.Bytes());
+    w.Timeline().ShowFrame();
+    SwfPlayer player(SwfCharacterLibrary::Load(w.Finish(false)));
+    return SwfRenderer::Render(player, QSize(400, 300)).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(Avm1TextField, ScriptStyledFieldsDrawBackgroundBorderAndText)
+{
+    Script s;
+    s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(100), Num(100), Num(200), Num(50)}))
+        .Set("t", "background", Bool(true))
+        .Set("t", "backgroundColor", Num(0x0000FF))
+        .Set("t", "border", Bool(true))
+        .Set("t", "borderColor", Num(0xFF0000))
+        .Set("t", "textColor", Num(0xFFFF00))
+        .Set("t", "text", Str("MMMMMMMM"));
+    const QImage img = Draw(s);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(290, 140), qRgb(0, 0, 255));      // background, past the text
+    EXPECT_EQ(img.pixel(50, 50), qRgb(255, 255, 255));    // the stage outside
+    // The border: a quarter-strength red hairline over the blue, on the pixels of the box's edge.
+    const QRgb edge = img.pixel(100, 140);
+    EXPECT_NEAR(qRed(edge), 64, 2);
+    EXPECT_NEAR(qBlue(edge), 191, 2);
+    EXPECT_EQ(img.pixel(101, 140), qRgb(0, 0, 255));
+    // Yellow glyphs somewhere in the first line.
+    int yellow = 0;
+    for (int y = 102; y < 120; ++y)
+        for (int x = 102; x < 200; ++x)
+            yellow += qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) > 200 && qBlue(img.pixel(x, y)) < 100;
+    EXPECT_GT(yellow, 20);
+}
+
+TEST(Avm1TextField, DeviceTextIsNotDrawnTurnedOrFlipped)
+{
+    struct Row {
+        const char* property;
+        double value;
+    };
+    for (const Row& r : {Row{"_rotation", 30}, Row{"_xscale", -100}}) {
+        Script s;
+        s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(150), Num(100), Num(100), Num(50)}))
+            .Set("t", "background", Bool(true))
+            .Set("t", "backgroundColor", Num(0x00FF00))
+            .Set("t", r.property, Num(r.value));
+        const QImage img = Draw(s);
+        int green = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                green += img.pixel(x, y) == qRgb(0, 255, 0);
+        EXPECT_EQ(green, 0) << r.property;
+    }
+    // Turned by a hair it still draws.
+    Script s;
+    s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(150), Num(100), Num(100), Num(50)}))
+        .Set("t", "background", Bool(true))
+        .Set("t", "backgroundColor", Num(0x00FF00))
+        .Set("t", "_rotation", Num(0.01));
+    EXPECT_EQ(Draw(s).pixel(200, 125), qRgb(0, 255, 0));
 }
 
 // ------------------------------------------------------------ the model
