@@ -122,7 +122,18 @@ QImage CFNKMovieControl::PaintFrame(QSize size) const
             blank.fill(Qt::white);
         return blank;
     }
-    return fnk::swf::SwfRenderer::Render(*m_player, size, false);
+    if (size.isEmpty() || size.width() > fnk::swf::kMaxRenderSide || size.height() > fnk::swf::kMaxRenderSide)
+        return {};
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    if (frame.isNull())
+        return frame;
+    // A frame decodes only a share of a large bitmap; while one is left
+    // unfinished the control keeps drawing, even with the movie stopped.
+    fnk::swf::RenderStats stats;
+    fnk::swf::SwfRenderer::RenderInto(*m_player, frame, true, &stats, fnk::swf::BitmapDecoding::Frame);
+    if (stats.deferredBitmaps > 0 && !m_timer.isActive())
+        QTimer::singleShot(kUnfinishedRepaintMs, this, [this] { const_cast<CFNKMovieControl*>(this)->update(); });
+    return frame;
 }
 
 void CFNKMovieControl::paintEvent(QPaintEvent*)

@@ -27,6 +27,9 @@ public:
     /// The SWF version this engine plays, reported as FlashVersion's major part.
     static constexpr int kMajorVersion = 8;
     static constexpr int kMaxMovieBytes = 64 * 1024 * 1024;
+    /// How soon a stopped control draws again while a large bitmap is
+    /// still being decoded.
+    static constexpr int kUnfinishedRepaintMs = 40;
 
     explicit CFNKMovieControl(QWidget* parent = nullptr);
     ~CFNKMovieControl() override;
