@@ -293,7 +293,7 @@ inline std::vector<Bomb> HugeBitmaps(int side = kMaxBitmapSide)
     bombs.push_back(OneBitmap("huge JPEG bitmap (JPEG2)", TagCode::DefineBitsJpeg2, jpeg, side, side));
     std::vector<uint8_t> alpha(size_t(side) * size_t(side));
     for (size_t i = 0; i < alpha.size(); ++i)
-        alpha[i] = uint8_t(255 - (i / size_t(side)) * 255 / size_t(side));
+        alpha[i] = uint8_t(255 - (i / size_t(side)) * 127 / size_t(side));
     bombs.push_back(OneBitmap("huge JPEG bitmap with alpha (JPEG3)", TagCode::DefineBitsJpeg3, Jpeg3Body(jpeg, alpha),
                               side, side));
     bombs.push_back(OneBitmap("huge PNG bitmap (JPEG2)", TagCode::DefineBitsJpeg2,
