@@ -344,12 +344,14 @@ int64_t LazyBitmap::AdvanceLocked(int64_t budget) const
     if (m_decoded.load())
         return 0;
     BitmapDecodeJob& job = JobLocked();
+    // Whatever the outcome, m_decoded is set last: Image() reads m_image
+    // without the lock once it is set.
     const auto refuse = [this] {
         m_error = "decoded bitmaps of the movie would pass " + std::to_string(m_memory->Limit()) + " bytes";
         m_job.reset();
         m_decoded = true;
     };
-    if (!m_started) {
+    if (!m_started && !job.Finished()) {
         m_started = true;
         // The image's bytes are reserved before decoding when the size is
         // known, so a refused bitmap is never decoded at all.
@@ -369,13 +371,13 @@ int64_t LazyBitmap::AdvanceLocked(int64_t budget) const
     QImage image = job.TakeImage();
     m_error = job.Error();
     m_job.reset();
-    m_decoded = true;
     if (image.isNull()) {
         if (m_reserved)
             m_memory->Release(m_reserved);
         m_reserved = 0;
         if (m_error.empty())
             m_error = "no image";
+        m_decoded = true;
         return spent;
     }
     const auto actual = static_cast<size_t>(image.sizeInBytes());
@@ -388,6 +390,7 @@ int64_t LazyBitmap::AdvanceLocked(int64_t budget) const
     }
     m_reserved = std::max(m_reserved, actual);
     m_image = std::move(image);
+    m_decoded = true;
     return spent;
 }
 
