@@ -1,8 +1,9 @@
 #pragma once
 // Small hand-made movies that cost as much to draw or to hold as a movie can
 // be made to: nested masks and blend layers, overdraw, long paths, bitmap
-// recolouring and many large compressed bitmaps. Written with the project's
-// SWF writer; used by the movie benchmarks and the movie tests.
+// recolouring, many large compressed bitmaps and single bitmaps of the
+// largest size (lossless, JPEG, JPEG with alpha, PNG). Written with the
+// project's SWF writer; used by the movie benchmarks and the movie tests.
 
 #include "ByteWriter.h"
 #include "SwfConstants.h"
