@@ -18,9 +18,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "SHOT.png --rect X,Y,W,H --picture FILE [--ignore X,Y,W,H] [--max D]: the mean channel difference between that "
-    "rectangle of the shot and the picture stretched over it, leaving out the ignored rectangle (relative to the "
-    "first one); with --max the command fails when the difference exceeds D";
+    "SHOT.png --rect X,Y,W,H --picture FILE [--ignore X,Y,W,H] [--inset N] [--max D]: the mean channel difference "
+    "between that rectangle of the shot and the picture stretched over it, leaving out the ignored rectangle "
+    "(relative to the first one) and N pixels along its edges (where grid lines cross); with --max the command "
+    "fails when the difference exceeds D";
 
 std::optional<QRect> ParseRect(const std::string& text)
 {
@@ -40,7 +41,7 @@ int Usage()
 
 int Run(const tool::Args& args)
 {
-    const tool::Args rest = tool::Positionals(args, {"rect", "picture", "ignore", "max"});
+    const tool::Args rest = tool::Positionals(args, {"rect", "picture", "ignore", "inset", "max"});
     if (rest.size() != 1 || !tool::HasFlag(args, "rect") || !tool::HasFlag(args, "picture"))
         return Usage();
     const auto rect = ParseRect(tool::OptionValue(args, "rect"));
@@ -49,6 +50,15 @@ int Run(const tool::Args& args)
     std::optional<QRect> ignore;
     if (tool::HasFlag(args, "ignore") && !(ignore = ParseRect(tool::OptionValue(args, "ignore"))))
         return Usage();
+    int inset = 0;
+    if (tool::HasFlag(args, "inset")) {
+        const std::string text = tool::OptionValue(args, "inset");
+        char* end = nullptr;
+        const long n = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || n < 0 || n > 1000)
+            return Usage();
+        inset = static_cast<int>(n);
+    }
     double max = -1;
     if (tool::HasFlag(args, "max")) {
         const std::string text = tool::OptionValue(args, "max");
@@ -84,8 +94,8 @@ int Run(const tool::Args& args)
     const QImage seen = shot.copy(*rect).convertToFormat(QImage::Format_RGB32);
     double sum = 0;
     long count = 0;
-    for (int y = 0; y < rect->height(); ++y)
-        for (int x = 0; x < rect->width(); ++x) {
+    for (int y = inset; y < rect->height() - inset; ++y)
+        for (int x = inset; x < rect->width() - inset; ++x) {
             if (ignore && ignore->contains(x, y))
                 continue;
             const QRgb a = seen.pixel(x, y), b = expected.pixel(x, y);

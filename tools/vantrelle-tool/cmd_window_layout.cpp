@@ -110,10 +110,15 @@ int Run(const tool::Args& args)
         return (std::cerr << "window-layout: no picture library at " << library << "\n", 1);
 
     try {
-        fnk::ui::CFNKIconDlg icon{fnk::ui::IconWindowServices{}};
+        // The program's icon offers the start at login: its menu has that entry.
+        fnk::ui::IconWindowServices services;
+        services.startsAtLogin = [] { return false; };
+        fnk::ui::CFNKIconDlg icon{std::move(services)};
         PrintSize("ICON", icon);
         // The picture above the date label.
         PrintPoint("ICON_PICTURE", QPoint(icon.width() / 2, fnk::ui::CFNKIconDlg::kLabelRect.top() / 2));
+        std::unique_ptr<QMenu> iconMenu(icon.BuildMenu());
+        PrintMenu("ICON_ENTRY", *iconMenu);
 
         fnk::ui::CFNKCalendarDlg calendar{fnk::DataPaths{}, nullptr};
         PrintSize("CALENDAR", calendar);
