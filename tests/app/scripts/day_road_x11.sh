@@ -20,8 +20,12 @@ command -v jq >/dev/null || { echo "missing: jq (scripts/common.sh installs it)"
 TOOL="$BUILD/bin/vantrelle-tool"
 STARTED=$SECONDS
 
-layout() { "$TOOL" window-layout "$@" 2>/dev/null || fail "vantrelle-tool window-layout $*"; }
-eval "$(layout)"
+load_layout() {
+  "$TOOL" window-layout "$@" >"$WORK/layout.sh" 2>"$WORK/layout.err" ||
+    fail "vantrelle-tool window-layout $*: $(cat "$WORK/layout.err")"
+  source "$WORK/layout.sh"
+}
+load_layout
 
 # ---- driving --------------------------------------------------------------
 
@@ -38,7 +42,7 @@ shot() { "$TOOL" screen-shot --window "$1" --out "$2" >/dev/null 2>"$WORK/shot.e
 # grid lines cross.
 difference() { # SHOT X,Y,W,H PICTURE [IGNORE]
   "$TOOL" image-match "$1" --rect "$2" --picture "$3" ${4:+--ignore "$4"} --inset 1 2>"$WORK/match.err" |
-    sed -n 's/^difference=//p'
+    sed -n 's/^difference=//p' || true
 }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
 
@@ -90,7 +94,19 @@ answer_message() { # KIND WHAT
   fail "the message window ($2) stayed open after OK"
 }
 
-event_log() { cat "$HOME/state/vantrelle"/FNK_*.log 2>/dev/null; }
+event_log() { cat "$XDG_STATE_HOME/vantrelle"/FNK_*.log 2>/dev/null; }
+
+# The icon window: the program's window of that title and the icon's size
+# (its messages carry the same title).
+wait_for_icon() {
+  local skip="" id _
+  for _ in $(seq 1 100); do
+    id=$(wait_for_window 'Vantrelle 2002' "$skip") || exit 1
+    [ "$(size_of "$id")" = "${ICON_W}x$ICON_H" ] && { echo "$id"; return 0; }
+    skip="$skip $id"
+  done
+  fail "no icon window"
+}
 
 # ---- the first start ------------------------------------------------------
 
@@ -98,11 +114,9 @@ install_program
 REAL_TODAY=$(date +%Y%m%d)
 start_service --today "$REAL_TODAY"
 use_private_home
-export XDG_STATE_HOME="$HOME/state"
 start_program -D
 answer_questionnaire
-ICON=$(wait_for_window 'Vantrelle 2002')
-expect_size "$ICON" "$ICON_W" "$ICON_H" "the icon window"
+ICON=$(wait_for_icon)
 
 # Double-click on the icon: the day's package is fetched and the calendar
 # comes up with the Fennock, its greeting over it.
@@ -117,7 +131,7 @@ echo "$log" | grep -q ',NDDR,OK$' || fail "the event log shows no finished downl
 ROOT_DL="$ROOT/diary/tmp"
 [ -s "$ROOT_DL/dl.fnk" ] || fail "the day's package was not kept as dl.fnk"
 [ "$("$TOOL" inspect "$ROOT_DL/dl.fnk" | jq -r .id)" = "$TODAY" ] || fail "the package is not the one of $TODAY"
-eval "$(layout --date "$TODAY" | grep '^DIARY_')"
+load_layout --date "$TODAY"
 
 # The sheet plays the Fennock: the movie area is not a blank white sheet.
 printf 'P3\n1 1\n255\n255 255 255\n' >"$WORK/white.ppm"
@@ -131,7 +145,7 @@ d=$(difference "$WORK/calendar-first.png" "$MOVIE" "$WORK/white.ppm")
 click "$CALENDAR" "$CALENDAR_SAVE_X" "$CALENDAR_SAVE_Y"
 DIARY=$(wait_for_window 'Vantrelle 2002 ダイアリー')
 expect_size "$DIARY" "$DIARY_W" "$DIARY_H" "the diary window"
-kept=$("$TOOL" diary --data "$ROOT")
+kept=$("$TOOL" diary --data "$ROOT") || fail "the diary cannot be read"
 [ "$(echo "$kept" | jq --argjson d "$TODAY" '[.days[] | select(.date == $d)] | length')" = 1 ] ||
   fail "the diary does not keep $TODAY: $kept"
 "$TOOL" diary-picture --data "$ROOT" --date "$TODAY" --out "$WORK/thumbnail.bmp" >/dev/null ||
@@ -141,8 +155,8 @@ DAY_NUMBER="0,0,$DIARY_DAY_NUMBER_SIZE,$DIARY_DAY_NUMBER_SIZE"
 wait_for_picture "$DIARY" "$CELL" "$WORK/thumbnail.bmp" "$DAY_NUMBER" 1 "today's cell does not show the thumbnail"
 # ... and only there: another day of the month does not show it.
 other=$(( TODAY % 100 > 1 ? TODAY - 1 : TODAY + 1 ))
-eval "$(layout --date "$other" | sed -n 's/^DIARY_CELL_/OTHER_CELL_/p')"
-d=$(difference "$WORK/poll.png" "$OTHER_CELL_X,$OTHER_CELL_Y,$OTHER_CELL_W,$OTHER_CELL_H" "$WORK/thumbnail.bmp" "$DAY_NUMBER")
+load_layout --date "$other"
+d=$(difference "$WORK/poll.png" "$DIARY_CELL_X,$DIARY_CELL_Y,$DIARY_CELL_W,$DIARY_CELL_H" "$WORK/thumbnail.bmp" "$DAY_NUMBER")
 [ -n "$d" ] && ! below "$d" 5 || fail "the cell of $other shows today's thumbnail too (difference ${d:-none})"
 cp "$WORK/poll.png" "$WORK/diary-first.png"
 
@@ -151,8 +165,8 @@ cp "$WORK/poll.png" "$WORK/diary-first.png"
 # A category of the starter wardrobe in which the day's Fennock wears
 # nothing: its first item is sure to change the dressing.
 worn=$(echo "$kept" | jq -c --argjson d "$TODAY" '[.days[] | select(.date == $d) | .items[]]')
-starter=$("$TOOL" inspect "$ROOT/initial_items_set.fnk")
-today_items=$("$TOOL" inspect "$ROOT_DL/dl.fnk")
+starter=$("$TOOL" inspect "$ROOT/initial_items_set.fnk") || fail "the starter wardrobe cannot be read"
+today_items=$("$TOOL" inspect "$ROOT_DL/dl.fnk") || fail "the day's package cannot be read"
 CATEGORY=$(jq -n --argjson s "$starter" --argjson t "$today_items" --argjson w "$worn" '
   [$t.items[] | select(.id as $i | $w | index($i)) | .category] as $used
   | [$s.items[] | .category | select(. as $k | $k < 8 and ($used | index($k) | not))] | min // empty')
@@ -172,7 +186,7 @@ click "$CALENDAR" "$CALENDAR_SAVE_X" "$CALENDAR_SAVE_Y"
 answer_message 0 "whether to overwrite the kept day"
 dressed=""
 for _ in $(seq 1 50); do
-  kept=$("$TOOL" diary --data "$ROOT")
+  kept=$("$TOOL" diary --data "$ROOT") || fail "the diary cannot be read"
   dressed=$(echo "$kept" | jq -c --argjson d "$TODAY" --argjson w "$worn" --argjson c "$CANDIDATES" '
     [.days[] | select(.date == $d) | .items[] | select(. as $i | ($w | index($i) | not) and ($c | index($i)))]')
   [ "$dressed" != "[]" ] && break
@@ -218,7 +232,7 @@ wait_for_picture "$CALENDAR" "0,0,$CALENDAR_W,$CALENDAR_H" "$WORK/calendar-first
 click "$CALENDAR" "$CALENDAR_SAVE_X" "$CALENDAR_SAVE_Y"
 answer_message 0 "whether to overwrite the dressed day"
 wait_for_picture "$DIARY" "$CELL" "$WORK/thumbnail.bmp" "$DAY_NUMBER" 1 "today's cell does not show the undressed day"
-kept=$("$TOOL" diary --data "$ROOT")
+kept=$("$TOOL" diary --data "$ROOT") || fail "the diary cannot be read"
 [ "$(echo "$kept" | jq -c --argjson d "$TODAY" '[.days[] | select(.date == $d) | .items[]]')" = "$worn" ] ||
   fail "the day kept again does not wear what it came with ($worn): $kept"
 
@@ -235,9 +249,9 @@ flock -n "$XDG_RUNTIME_DIR/__odl_tsl_vantrelle" true || fail "the instance lock 
 
 # ---- a second start given the trade file shows the traded Fennock ----------
 
-rm -f "$HOME/state/vantrelle"/FNK_*.log
+rm -f "$XDG_STATE_HOME/vantrelle"/FNK_*.log
 start_program -D "$TRADE"
-ICON=$(wait_for_window 'Vantrelle 2002')
+ICON=$(wait_for_icon)
 CALENDAR=$(wait_for_window 'Vantrelle 2002 カレンダー')
 expect_size "$CALENDAR" "$CALENDAR_W" "$CALENDAR_H" "the calendar window of the second start"
 answer_message 2 "the traded Fennock's message"

@@ -17,6 +17,8 @@
 #   fail MESSAGE            reports with the program's error output, exits 1
 
 session_begin() {
+  # A failure inside $(...) ends the script as it would outside.
+  shopt -s inherit_errexit
   BUILD="$(cd "$1" && pwd)"
   local tool
   for tool in Xvfb xdotool xwininfo xprop curl; do
