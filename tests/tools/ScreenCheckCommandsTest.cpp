@@ -26,7 +26,7 @@ protected:
         for (int y = 0; y < 15; ++y)
             for (int x = 5; x < 10; ++x)
                 m_picture.setPixelColor(x, y, QColor(30, 60, 220));
-        ASSERT_TRUE(m_picture.save(Path("picture.png")));
+        ASSERT_TRUE(m_picture.save(QString::fromStdString(Path("picture.png"))));
 
         QImage shot(64, 64, QImage::Format_RGB32);
         shot.fill(QColor(128, 128, 128));
@@ -34,16 +34,16 @@ protected:
             QPainter p(&shot);
             p.drawImage(QRect(10, 10, 20, 30), m_picture);
         }
-        ASSERT_TRUE(shot.save(Path("shot.png")));
+        ASSERT_TRUE(shot.save(QString::fromStdString(Path("shot.png"))));
         // The same with a one-pixel yellow frame over the picture's edge and
         // a black square over its top-left corner.
         {
             QPainter p(&shot);
             p.setPen(Qt::yellow);
             p.drawRect(10, 10, 19, 29);
-            p.fillRect(10, 10, 5, 5, Qt::black);
+            p.fillRect(10, 10, 8, 8, Qt::black);
         }
-        ASSERT_TRUE(shot.save(Path("marked.png")));
+        ASSERT_TRUE(shot.save(QString::fromStdString(Path("marked.png"))));
     }
 
     std::string Path(const std::string& name) const { return (m_dir.Path() / name).string(); }
@@ -73,10 +73,10 @@ TEST_F(ImageMatchTest, MeasuresTheStretchedPictureAgainstTheRectangle)
         {"one pixel to the side", "shot.png", "11,10,20,30", {}, false},
         {"on the grey background", "shot.png", "34,10,20,30", {}, false},
         {"with a mark and a frame over it", "marked.png", "10,10,20,30", {}, false},
-        {"the mark ignored, the frame not", "marked.png", "10,10,20,30", {"--ignore", "0,0,5,5"}, false},
+        {"the mark ignored, the frame not", "marked.png", "10,10,20,30", {"--ignore", "0,0,8,8"}, false},
         {"the frame left out, the mark not", "marked.png", "10,10,20,30", {"--inset", "1"}, false},
         {"the mark ignored and the frame left out", "marked.png", "10,10,20,30",
-         {"--ignore", "0,0,5,5", "--inset", "1"}, true},
+         {"--ignore", "0,0,8,8", "--inset", "1"}, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"image-match", Path(c.shot), "--rect", c.rect, "--picture", Path("picture.png")};
