@@ -29,6 +29,7 @@ session_begin() {
   PROGRAM_PID=""
   XVFB_PID=""
   trap session_end EXIT
+  trap 'exit 130' INT TERM HUP # through the EXIT trap
   source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/private-display.sh"
   start_private_display "$WORK"
 }
