@@ -1,4 +1,5 @@
 #include "CFNKDiaryTable.h"
+#include "PixelFrame.h"
 
 #include "CFNKDiaryMessageDlg.h"
 #include "CFNKSoundPlayer.h"
@@ -41,6 +42,17 @@ bool SplitFrames(const std::string& bytes, QImage& first, QImage& second)
     first = BmpImage(std::string_view(bytes).substr(8, a));
     second = BmpImage(std::string_view(bytes).substr(8 + a, b));
     return !first.isNull() && !second.isNull();
+}
+
+// A picture at the size it is drawn, scaled here rather than by the
+// painter: on a screen of device pixel ratio 2 the painter would scale it to
+// twice the size in one step and pick other source pixels than at ratio 1,
+// where a picture scaled once and then doubled stays pixel-exact.
+QImage AtSize(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || picture.size() == size)
+        return picture;
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 QString FromCp932(const std::string& bytes)
@@ -115,13 +127,11 @@ void CFNKDiaryTable::paintEvent(QPaintEvent* event)
         if (event->rect().intersects(CellRect(i)))
             DrawCell(p, i);
     // Dotted grid lines between the cells.
-    QPen dots(Qt::black, 1, Qt::DotLine);
-    p.setPen(dots);
     for (int row = 1; row < kRows; ++row)
-        p.drawLine(0, row * kCellHeight - 1, width() - 1, row * kCellHeight - 1);
+        fnk::ui::DrawDottedLine(p, QPoint(0, row * kCellHeight - 1), width(), Qt::Horizontal, Qt::black);
     for (int column = 1; column < kColumns; ++column) {
         const int bottom = m_primary ? (kRows - 1) * kCellHeight - 1 : height() - 1;
-        p.drawLine(column * kCellWidth - 1, 0, column * kCellWidth - 1, bottom);
+        fnk::ui::DrawDottedLine(p, QPoint(column * kCellWidth - 1, 0), bottom + 1, Qt::Vertical, Qt::black);
     }
 }
 
@@ -146,12 +156,12 @@ void CFNKDiaryTable::DrawCell(QPainter& p, int index)
                                 : look.picture == look.SecondFrame ? &cell.secondFrame
                                                                    : nullptr;
         if (picture && !picture->isNull())
-            p.drawImage(look.target, *picture);
+            p.drawImage(look.target.topLeft(), AtSize(*picture, look.target.size()));
     } else if (cell.keptDay != 0 && !cell.thumbnail.isNull()) {
-        p.drawImage(QRect(0, 0, kCellWidth, kCellHeight), cell.thumbnail);
+        p.drawImage(QPoint(0, 0), AtSize(cell.thumbnail, QSize(kCellWidth, kCellHeight)));
     } else if (cell.keptDay == 0 && cell.past) {
         if (!m_pastPicture.isNull())
-            p.drawImage(QRect(QPoint(20, 0), QPoint(49, 79)), m_pastPicture);
+            p.drawImage(QPoint(20, 0), AtSize(m_pastPicture, QSize(30, 80)));
         else
             p.fillRect(QRect(QPoint(20, 0), QPoint(49, 79)), QColor(0xDD, 0xDD, 0xDD));
     }
