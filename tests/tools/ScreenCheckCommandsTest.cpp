@@ -32,7 +32,7 @@ protected:
         shot.fill(QColor(128, 128, 128));
         {
             QPainter p(&shot);
-            p.drawImage(QRect(10, 10, 20, 30), m_picture);
+            p.drawImage(QPoint(10, 10), m_picture.scaled(20, 30));
         }
         ASSERT_TRUE(shot.save(QString::fromStdString(Path("shot.png"))));
         // The same with a one-pixel yellow frame over the picture's edge and

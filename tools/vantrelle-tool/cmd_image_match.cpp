@@ -1,6 +1,6 @@
 // vantrelle-tool image-match: how far a rectangle of a screen shot is from
-// a picture stretched over it the way the windows stretch pictures
-// (QPainter::drawImage into the rectangle), as the mean difference of the
+// a picture stretched over it the way the windows stretch pictures (scaled
+// to the rectangle's size, nearest pixel), as the mean difference of the
 // colour channels (0 = identical, 255 = opposite). Scripts use it to see
 // that a window really shows a given picture at a given place.
 #include "ToolCommand.h"
@@ -89,7 +89,7 @@ int Run(const tool::Args& args)
     expected.fill(Qt::white);
     {
         QPainter p(&expected);
-        p.drawImage(QRect(QPoint(0, 0), rect->size()), picture);
+        p.drawImage(QPoint(0, 0), picture.scaled(rect->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
     const QImage seen = shot.copy(*rect).convertToFormat(QImage::Format_RGB32);
     double sum = 0;
