@@ -5,7 +5,7 @@
 #   session_begin BUILD     work folder, private display, trap that stops
 #                           everything this session started on every exit
 #   install_program         the program and an edition file naming the service
-#   start_service [ARGS]    the stand-in service on a free port
+#   start_service [ARGS]    the stand-in service on a free port (PORT)
 #   use_private_home        HOME and the XDG folders under the work folder
 #   start_program [ARGS]    the program in the background (PROGRAM_PID)
 #   wait_for_window TITLE [SKIP]    polls for a visible window whose title
@@ -52,7 +52,6 @@ fail() {
 }
 
 install_program() {
-  PORT=$(( 20000 + RANDOM % 20000 ))
   mkdir -p "$WORK/inst/bin" "$WORK/inst/share/vantrelle"
   cp "$BUILD/bin/vantrelle" "$WORK/inst/bin/"
   local what entry
@@ -61,19 +60,36 @@ install_program() {
     [ "$(basename "$entry")" = fennock.const ] && continue
     ln -s "$entry" "$WORK/inst/share/vantrelle/"
   done
+  PORT=$(( 20000 + RANDOM % 20000 ))
+  write_edition_file
+}
+
+write_edition_file() {
   { grep -v 'Host=' "$BUILD/share/vantrelle/fennock.const" || true
     echo "MakerHost=127.0.0.1:$PORT"; echo "PartnerHost=127.0.0.1:$PORT"; echo "PromoHost=127.0.0.1:$PORT"; } \
     > "$WORK/inst/share/vantrelle/fennock.const"
 }
 
+# The service says when it listens; a port another program holds already
+# makes it end, and then the next port is tried (the edition file follows).
 start_service() {
-  "$BUILD/bin/vantrelle-service" --listen "127.0.0.1:$PORT" --db "$WORK/service.db" "$@" >"$WORK/service.log" 2>&1 &
-  SERVICE_PID=$!
-  local _
-  for _ in $(seq 1 100); do
-    curl -s -o /dev/null --noproxy '*' "http://127.0.0.1:$PORT/" && return 0
-    kill -0 "$SERVICE_PID" 2>/dev/null || break
-    sleep 0.1
+  local attempt _
+  for attempt in 1 2 3 4 5; do
+    "$BUILD/bin/vantrelle-service" --listen "127.0.0.1:$PORT" --db "$WORK/service.db" "$@" >"$WORK/service.log" 2>&1 &
+    SERVICE_PID=$!
+    for _ in $(seq 1 100); do
+      if grep -q "listening on http://127.0.0.1:$PORT" "$WORK/service.log" &&
+         curl -s -o /dev/null --noproxy '*' "http://127.0.0.1:$PORT/"; then
+        return 0
+      fi
+      kill -0 "$SERVICE_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$SERVICE_PID" 2>/dev/null || true
+    wait "$SERVICE_PID" 2>/dev/null || true
+    SERVICE_PID=""
+    PORT=$(( 20000 + RANDOM % 20000 ))
+    write_edition_file
   done
   fail "the stand-in service did not start: $(cat "$WORK/service.log")"
 }
