@@ -16,7 +16,8 @@
 
 namespace {
 
-/// A grey shot with a two-colour picture (20 x 30) drawn at 10,10.
+/// A grey shot with a two-colour picture stretched to 20 x 30 at 10,10 by
+/// nearest pixel and at 34,10 smoothly.
 class ImageMatchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,6 +34,7 @@ protected:
         {
             QPainter p(&shot);
             p.drawImage(QPoint(10, 10), m_picture.scaled(20, 30));
+            p.drawImage(QPoint(34, 10), m_picture.scaled(20, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         }
         ASSERT_TRUE(shot.save(QString::fromStdString(Path("shot.png"))));
         // The same with a one-pixel yellow frame over the picture's edge and
@@ -66,17 +68,19 @@ TEST_F(ImageMatchTest, MeasuresTheStretchedPictureAgainstTheRectangle)
         std::string shot;
         std::string rect;
         std::vector<std::string> more;
-        bool same; ///< difference 0, else clearly above it
+        double above; ///< the difference exceeds this; negative: it is 0
     };
     const Case cases[] = {
-        {"where the picture is", "shot.png", "10,10,20,30", {}, true},
-        {"one pixel to the side", "shot.png", "11,10,20,30", {}, false},
-        {"on the grey background", "shot.png", "34,10,20,30", {}, false},
-        {"with a mark and a frame over it", "marked.png", "10,10,20,30", {}, false},
-        {"the mark ignored, the frame not", "marked.png", "10,10,20,30", {"--ignore", "0,0,8,8"}, false},
-        {"the frame left out, the mark not", "marked.png", "10,10,20,30", {"--inset", "1"}, false},
+        {"where the picture is", "shot.png", "10,10,20,30", {}, -1},
+        {"one pixel to the side", "shot.png", "11,10,20,30", {}, 5},
+        {"on the grey background", "shot.png", "10,40,20,20", {}, 5},
+        {"the smooth one, smoothly", "shot.png", "34,10,20,30", {"--smooth"}, -1},
+        {"the smooth one, by nearest pixel", "shot.png", "34,10,20,30", {}, 0},
+        {"with a mark and a frame over it", "marked.png", "10,10,20,30", {}, 5},
+        {"the mark ignored, the frame not", "marked.png", "10,10,20,30", {"--ignore", "0,0,8,8"}, 5},
+        {"the frame left out, the mark not", "marked.png", "10,10,20,30", {"--inset", "1"}, 5},
         {"the mark ignored and the frame left out", "marked.png", "10,10,20,30",
-         {"--ignore", "0,0,8,8", "--inset", "1"}, true},
+         {"--ignore", "0,0,8,8", "--inset", "1"}, -1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"image-match", Path(c.shot), "--rect", c.rect, "--picture", Path("picture.png")};
@@ -84,10 +88,10 @@ TEST_F(ImageMatchTest, MeasuresTheStretchedPictureAgainstTheRectangle)
         const ToolRun run = RunTool(args);
         EXPECT_EQ(run.exitCode, 0) << c.what;
         const double d = Difference(run);
-        if (c.same)
+        if (c.above < 0)
             EXPECT_EQ(d, 0.0) << c.what;
         else
-            EXPECT_GT(d, 5.0) << c.what;
+            EXPECT_GT(d, c.above) << c.what;
     }
 }
 

@@ -1,6 +1,7 @@
 // vantrelle-tool image-match: how far a rectangle of a screen shot is from
 // a picture stretched over it the way the windows stretch pictures (scaled
-// to the rectangle's size, nearest pixel), as the mean difference of the
+// to the rectangle's size, by nearest pixel as the diary does or smoothly
+// as the closet does), as the mean difference of the
 // colour channels (0 = identical, 255 = opposite). Scripts use it to see
 // that a window really shows a given picture at a given place.
 #include "ToolCommand.h"
@@ -18,10 +19,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "SHOT.png --rect X,Y,W,H --picture FILE [--ignore X,Y,W,H] [--inset N] [--max D]: the mean channel difference "
-    "between that rectangle of the shot and the picture stretched over it, leaving out the ignored rectangle "
-    "(relative to the first one) and N pixels along its edges (where grid lines cross); with --max the command "
-    "fails when the difference exceeds D";
+    "SHOT.png --rect X,Y,W,H --picture FILE [--smooth] [--ignore X,Y,W,H] [--inset N] [--max D]: the mean channel "
+    "difference between that rectangle of the shot and the picture stretched over it (nearest pixel, or smoothly "
+    "with --smooth), leaving out the ignored rectangle (relative to the first one) and N pixels along its edges "
+    "(where grid lines and frames are drawn); with --max the command fails when the difference exceeds D";
 
 std::optional<QRect> ParseRect(const std::string& text)
 {
@@ -89,7 +90,8 @@ int Run(const tool::Args& args)
     expected.fill(Qt::white);
     {
         QPainter p(&expected);
-        p.drawImage(QPoint(0, 0), picture.scaled(rect->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        const auto mode = tool::HasFlag(args, "smooth") ? Qt::SmoothTransformation : Qt::FastTransformation;
+        p.drawImage(QPoint(0, 0), picture.scaled(rect->size(), Qt::IgnoreAspectRatio, mode));
     }
     const QImage seen = shot.copy(*rect).convertToFormat(QImage::Format_RGB32);
     double sum = 0;

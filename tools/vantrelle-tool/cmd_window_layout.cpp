@@ -144,6 +144,7 @@ int Run(const tool::Args& args)
         for (int tab = 0; tab < closet.Tabs()->Count(); ++tab)
             PrintPoint("CLOSET_TAB_" + std::to_string(tab), CentreInWindow(*closet.Tabs()->TabButton(tab)));
         PrintPoint("CLOSET_FIRST_ITEM", closet.Grid()->CellRect(0, 0).center() + closet.Grid()->pos());
+        PrintRect("CLOSET_FIRST_CELL", closet.Grid()->CellRect(0, 0).translated(closet.Grid()->pos()));
         PrintPoint("CLOSET_CLOSE", CentreInWindow(*closet.CloseButton()));
 
         CFNKMessageDlg message;

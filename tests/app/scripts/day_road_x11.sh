@@ -179,6 +179,21 @@ expect_size "$CLOSET" "$CLOSET_W" "$CLOSET_H" "the closet window"
 eval "click \"\$CLOSET\" \$CLOSET_TAB_${CATEGORY}_X \$CLOSET_TAB_${CATEGORY}_Y"
 sleep 0.3
 xdotool mousemove --window "$CLOSET" "$CLOSET_FIRST_ITEM_X" "$CLOSET_FIRST_ITEM_Y" click --repeat 2 --delay 80 1
+# Which item the closet shows first: the one whose thumbnail fills the cell
+# (inside the selection frame the double-click drew).
+FIRST_CELL="$CLOSET_FIRST_CELL_X,$CLOSET_FIRST_CELL_Y,$CLOSET_FIRST_CELL_W,$CLOSET_FIRST_CELL_H"
+SHOWN=""
+for _ in $(seq 1 30); do
+  shot "$CLOSET" "$WORK/closet.png"
+  for candidate in $(jq -r '.[]' <<<"$CANDIDATES"); do
+    d=$("$TOOL" image-match "$WORK/closet.png" --rect "$FIRST_CELL" --picture "$ROOT/items/$candidate/thumbnail" \
+          --smooth --inset 2 2>/dev/null | sed -n 's/^difference=//p' || true)
+    [ -n "$d" ] && below "$d" 1 && SHOWN=$candidate
+  done
+  [ -n "$SHOWN" ] && break
+  sleep 0.1
+done
+[ -n "$SHOWN" ] || fail "the closet's first cell shows none of the items of category $CATEGORY ($CANDIDATES)"
 
 # SAVE again asks before it replaces the kept day, keeps the dressing, and
 # the diary's thumbnail follows it.
@@ -195,6 +210,7 @@ done
 [ "$(echo "$dressed" | jq length)" = 1 ] ||
   fail "the kept day does not wear one new item of closet category $CATEGORY ($CANDIDATES): $kept"
 ITEM=$(echo "$dressed" | jq '.[0]')
+[ "$ITEM" = "$SHOWN" ] || fail "the day wears item $ITEM, not $SHOWN that was double-clicked"
 "$TOOL" diary-picture --data "$ROOT" --date "$TODAY" --out "$WORK/thumbnail-dressed.bmp" >/dev/null ||
   fail "the dressed day has no thumbnail"
 cmp -s "$WORK/thumbnail.bmp" "$WORK/thumbnail-dressed.bmp" && fail "the dressed day kept the old thumbnail"
