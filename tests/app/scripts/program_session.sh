@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # ROOT, QUESTIONNAIRE_SIZE and the ids are for the caller
 # Sourced by the whole-program scripts: the real program, installed apart
 # with its content, in a home of its own, on a virtual X server of its own,
 # against the stand-in service.
@@ -73,8 +74,8 @@ write_edition_file() {
 # The service says when it listens; a port another program holds already
 # makes it end, and then the next port is tried (the edition file follows).
 start_service() {
-  local attempt _
-  for attempt in 1 2 3 4 5; do
+  local _
+  for _ in 1 2 3 4 5; do
     "$BUILD/bin/vantrelle-service" --listen "127.0.0.1:$PORT" --db "$WORK/service.db" "$@" >"$WORK/service.log" 2>&1 &
     SERVICE_PID=$!
     for _ in $(seq 1 100); do
