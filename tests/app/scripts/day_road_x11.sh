@@ -131,6 +131,11 @@ echo "$log" | grep -q ',NDDR,OK$' || fail "the event log shows no finished downl
 ROOT_DL="$ROOT/diary/tmp"
 [ -s "$ROOT_DL/dl.fnk" ] || fail "the day's package was not kept as dl.fnk"
 [ "$("$TOOL" inspect "$ROOT_DL/dl.fnk" | jq -r .id)" = "$TODAY" ] || fail "the package is not the one of $TODAY"
+# The download record: downloaded today, a package of today (year, month,
+# day twice, 32-bit integers).
+day="$(( TODAY / 10000 )) $(( TODAY / 100 % 100 )) $(( TODAY % 100 ))"
+record=$(od -An -v -td4 "$ROOT_DL/dlrecord.ini" 2>/dev/null | xargs)
+[ "$record" = "$day $day" ] || fail "the download record holds \"$record\", not \"$day $day\""
 load_layout --date "$TODAY"
 
 # The sheet plays the Fennock: the movie area is not a blank white sheet.
