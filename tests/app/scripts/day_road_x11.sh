@@ -85,7 +85,7 @@ answer_message() { # KIND WHAT
   message=$(wait_for_window 'Vantrelle 2002' "$ICON")
   eval "w=\$MESSAGE_$1_W h=\$MESSAGE_$1_H"
   expect_size "$message" "$w" "$h" "the message window ($2)"
-  shot "$message" "$WORK/message.png"
+  shot "$message" "$WORK/message.png" # kept with KEEP_WORK, for the one who reads a failure
   eval "click \"\$message\" \$MESSAGE_$1_OK_X \$MESSAGE_$1_OK_Y"
   for _ in $(seq 1 50); do
     xwininfo -id "$message" 2>/dev/null | grep -q 'IsViewable' || return 0
