@@ -167,13 +167,14 @@ cp "$WORK/poll.png" "$WORK/diary-first.png"
 
 # ---- the closet dresses it ------------------------------------------------
 
-# A category of the starter wardrobe in which the day's Fennock wears
-# nothing: its first item is sure to change the dressing.
+# A category of the starter wardrobe in which the day's package brings
+# nothing: its items are the starter's, and its first one is sure to change
+# the dressing.
 worn=$(echo "$kept" | jq -c --argjson d "$TODAY" '[.days[] | select(.date == $d) | .items[]]')
 starter=$("$TOOL" inspect "$ROOT/initial_items_set.fnk") || fail "the starter wardrobe cannot be read"
 today_items=$("$TOOL" inspect "$ROOT_DL/dl.fnk") || fail "the day's package cannot be read"
-CATEGORY=$(jq -n --argjson s "$starter" --argjson t "$today_items" --argjson w "$worn" '
-  [$t.items[] | select(.id as $i | $w | index($i)) | .category] as $used
+CATEGORY=$(jq -n --argjson s "$starter" --argjson t "$today_items" '
+  [$t.items[] | .category] as $used
   | [$s.items[] | .category | select(. as $k | $k < 8 and ($used | index($k) | not))] | min // empty')
 [ -n "$CATEGORY" ] || fail "every starter category is worn already"
 CANDIDATES=$(jq -c --argjson c "$CATEGORY" '[.items[] | select(.category == $c) | .id]' <<<"$starter")
