@@ -53,11 +53,10 @@ QString FromCp932(const std::string& bytes)
 
 } // namespace
 
-CFNKDiaryTable::CFNKDiaryTable(QWidget* parent) : QWidget(parent)
+CFNKDiaryTable::CFNKDiaryTable(QWidget* parent) : CScrollTable(parent)
 {
-    setFixedSize(kColumns * kCellWidth, kRows * kCellHeight);
+    SetGrid(kColumns, kRows, QSize(kCellWidth, kCellHeight), false);
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer.setInterval(fnk::ui::DiaryAnimation::kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &CFNKDiaryTable::TickAnimation);
     m_pastPicture = fnk::ui::LibraryPicture(kPastDayPicture);
@@ -108,30 +107,21 @@ void CFNKDiaryTable::SetDay(int cellIndex, CFNKCharacter& character, int date)
     update(CellRect(cellIndex));
 }
 
-void CFNKDiaryTable::paintEvent(QPaintEvent* event)
+int CFNKDiaryTable::VerticalLineEnd(int i) const
 {
-    QPainter p(this);
-    for (int i = 0; i < kCells; ++i)
-        if (event->rect().intersects(CellRect(i)))
-            DrawCell(p, i);
-    // Dotted grid lines between the cells.
-    QPen dots(Qt::black, 1, Qt::DotLine);
-    p.setPen(dots);
-    for (int row = 1; row < kRows; ++row)
-        p.drawLine(0, row * kCellHeight - 1, width() - 1, row * kCellHeight - 1);
-    for (int column = 1; column < kColumns; ++column) {
-        const int bottom = m_primary ? (kRows - 1) * kCellHeight - 1 : height() - 1;
-        p.drawLine(column * kCellWidth - 1, 0, column * kCellWidth - 1, bottom);
-    }
+    // In the primary edition the last row belongs to the page from the
+    // second column on: the lines between its cells stop above it.
+    if (m_primary && i >= 1)
+        return (kRows - 1) * kCellHeight;
+    return CScrollTable::VerticalLineEnd(i);
 }
 
-void CFNKDiaryTable::DrawCell(QPainter& p, int index)
+void CFNKDiaryTable::DrawCell(QPainter& p, int column, int row)
 {
+    if (column < 0 || column >= kColumns || row < 0 || row >= kRows)
+        return;
+    const int index = column + kColumns * row;
     const Cell& cell = m_cells[static_cast<size_t>(index)];
-    const QRect r = CellRect(index);
-    const int column = index % kColumns, row = index / kColumns;
-    p.save();
-    p.translate(r.topLeft());
     p.setClipRect(0, 0, kCellWidth, kCellHeight);
     p.fillRect(0, 0, kCellWidth, kCellHeight, Qt::white);
     if (m_animation.Active() && m_animation.Cell() == index) {
@@ -165,23 +155,29 @@ void CFNKDiaryTable::DrawCell(QPainter& p, int index)
         p.setPen(Qt::black);
         p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QString::number(cell.dayOfMonth));
     }
-    p.restore();
+}
+
+int CFNKDiaryTable::CellIndexAt(QPoint pos, QPoint* inCell) const
+{
+    const std::optional<CellRef> hit = HitTest(pos.x(), pos.y());
+    if (!hit || hit->column >= kColumns || hit->row >= kRows)
+        return -1;
+    if (inCell)
+        *inCell = QPoint(hit->x, hit->y);
+    return hit->column + kColumns * hit->row;
 }
 
 void CFNKDiaryTable::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint pos = event->position().toPoint();
-    if (!rect().contains(pos))
-        return;
-    const int index = pos.y() / kCellHeight * kColumns + pos.x() / kCellWidth;
-    if (index < 0 || index >= kCells)
+    QPoint inCell;
+    const int index = CellIndexAt(event->position().toPoint(), &inCell);
+    if (index < 0)
         return;
     if (m_animation.Active())
         StopAnimation();
     const Cell& cell = m_cells[static_cast<size_t>(index)];
-    const QPoint inCell = pos - CellRect(index).topLeft();
     const bool onButton = inCell.x() < kButtonSize && inCell.y() < kButtonSize;
     if (onButton && cell.keptDay != 0) {
         // A kept day without its animation pictures stays still.
@@ -203,12 +199,10 @@ void CFNKDiaryTable::mousePressEvent(QMouseEvent* event)
 
 void CFNKDiaryTable::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    const int index = pos.y() / kCellHeight * kColumns + pos.x() / kCellWidth;
-    const bool onButton = rect().contains(pos) && index >= 0 && index < kCells &&
-                          m_cells[static_cast<size_t>(index)].keptDay != 0 &&
-                          (pos - CellRect(index).topLeft()).x() < kButtonSize &&
-                          (pos - CellRect(index).topLeft()).y() < kButtonSize;
+    QPoint inCell;
+    const int index = CellIndexAt(event->position().toPoint(), &inCell);
+    const bool onButton = index >= 0 && m_cells[static_cast<size_t>(index)].keptDay != 0 &&
+                          inCell.x() < kButtonSize && inCell.y() < kButtonSize;
     setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

@@ -16,6 +16,8 @@
 #include "logic/CalendarMath.h"
 
 #include "CImageTab.h"
+#include "CScrollTable.h"
+#include <QScrollBar>
 #include "CImageToggleButton.h"
 #include <QTest>
 
@@ -88,6 +90,35 @@ TEST_F(DiaryWindowTest, MonthShowsKeptDaysPastDaysAndTheRest)
     EXPECT_EQ(Grid().CellAt(CellOf(3)).thumbnail.size(), QSize(70, 80));
     // Cells before the 1st hold no day.
     EXPECT_EQ(Grid().CellAt(0).dayOfMonth, 0); // 1 October 2002 is a Tuesday
+}
+
+TEST_F(DiaryWindowTest, TheDayGridIsTheTableControlOfTheCellArea)
+{
+    m_diary->ShowMonth(2002, 10);
+    CScrollTable* table = m_window->Grid();
+    EXPECT_EQ(table->geometry(), QRect(QPoint(5, 64), QPoint(500, 548)));
+    EXPECT_EQ(table->Columns(), 7);
+    EXPECT_EQ(table->Rows(), 6);
+    EXPECT_EQ(table->CellSize(), QSize(71, 81));
+    EXPECT_FALSE(table->ScrollBar()->isVisible());
+    EXPECT_EQ(table->ClientSize(), QSize(496, 485));
+    // The wheel does not move a grid that fits.
+    table->Scroll(CScrollTable::ScrollAction::Bottom);
+    EXPECT_EQ(table->ScrollPosition(), 0);
+    // The grid's own dotted lines: alternate pixels black and white along
+    // each line between the cells, the outer edges without lines.
+    const QImage& drawn = table->Render();
+    ASSERT_EQ(drawn.size(), QSize(496, 485));
+    for (int y : {0, 1, 2, 3, 250, 251})
+        EXPECT_EQ(drawn.pixel(70, y), (y & 1) ? 0xFFFFFFFFu : 0xFF000000u) << y;
+    for (int x : {0, 1, 300, 301})
+        EXPECT_EQ(drawn.pixel(x, 80), (x & 1) ? 0xFFFFFFFFu : 0xFF000000u) << x;
+    EXPECT_EQ(drawn.pixel(495, 40), 0xFFFFFFFFu);
+    const auto hit = table->HitTest(71 * 3 + 10, 81 * 2 + 5);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->column, 3);
+    EXPECT_EQ(hit->row, 2);
+    EXPECT_FALSE(table->HitTest(496, 10).has_value());
 }
 
 TEST_F(DiaryWindowTest, ClicksOnKeptEmptyPastTodayAndFutureDays)
