@@ -2,6 +2,7 @@
 
 #include "CFNKDiaryMessageDlg.h"
 #include "CFNKSoundPlayer.h"
+#include "CImageBitmap.h"
 #include "WindowPictures.h"
 
 #include "ByteReader.h"
@@ -19,13 +20,17 @@ namespace {
 constexpr int kPastDayPicture = 471;
 constexpr uint64_t kMaxPicture = 8u * 1024u * 1024u;
 
+// Day pictures come from day files, and a day kept from a stranger's trade
+// file carries the stranger's pictures: they are read with the checking BMP
+// reader. A damaged one gives an empty picture.
 QImage BmpImage(std::string_view bytes)
 {
-    if (bytes.size() < 2 || bytes.size() > kMaxPicture || bytes[0] != 'B' || bytes[1] != 'M')
+    if (bytes.size() > kMaxPicture)
         return {};
-    QImage image;
-    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP");
-    return image;
+    CImageBitmap bitmap;
+    if (!bitmap.LoadFromMemory({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}))
+        return {};
+    return bitmap.Image();
 }
 
 // Picture B holds two 32-bit byte counts and then the two frames.

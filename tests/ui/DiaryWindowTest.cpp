@@ -11,6 +11,8 @@
 
 #include "collection/CFNKCharacter.h"
 #include "collection/CFNKCollection.h"
+#include "collection/CFNKImageService.h"
+#include "collection/CollectionEnvironment.h"
 #include "logic/CFNKCalenderMessanger.h"
 #include "logic/CFNKDiaryController.h"
 #include "logic/CalendarMath.h"
@@ -22,6 +24,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <fstream>
 
 using namespace windowtest;
@@ -236,6 +240,148 @@ TEST_F(DiaryWindowTest, DamagedDayPicturesLeaveAnEmptyCellAndTheRestOfTheMonth)
     m_window->show();
     QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CellPoint(3, {5, 5}));
     EXPECT_FALSE(Grid().Animation().Active());
+}
+
+namespace {
+
+/// Picture A or B of a day as the real service draws it, then damaged.
+class DamagingImageService : public CFNKImageService {
+public:
+    using Damage = std::function<std::string(std::string)>;
+    explicit DamagingImageService(CFNKImageService& real) : m_real(real) {}
+    void ConvertThumbnail(std::istream& movie, std::ostream& out) override { m_real.ConvertThumbnail(movie, out); }
+    void RenderDayPicture(CFNKOutfit& outfit, std::ostream& out) override
+    {
+        std::ostringstream drawn(std::ios::binary);
+        m_real.RenderDayPicture(outfit, drawn);
+        out << (damageA ? damageA(drawn.str()) : drawn.str());
+    }
+    void RenderDayAnimation(CFNKOutfit& outfit, std::ostream& out) override
+    {
+        std::ostringstream drawn(std::ios::binary);
+        m_real.RenderDayAnimation(outfit, drawn);
+        out << (damageB ? damageB(drawn.str()) : drawn.str());
+    }
+    Damage damageA, damageB;
+
+private:
+    CFNKImageService& m_real;
+};
+
+void Put32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+uint32_t Get32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+/// A damage done to one BMP file image.
+using BmpDamage = std::function<void(std::string&)>;
+
+/// Applies a BMP damage to the second frame of picture B.
+DamagingImageService::Damage SecondFrame(BmpDamage damage)
+{
+    return [damage](std::string b) {
+        const size_t first = Get32(b, 0);
+        std::string second = b.substr(8 + first);
+        damage(second);
+        Put32(b, 4, static_cast<uint32_t>(second.size()));
+        return b.substr(0, 8 + first) + second;
+    };
+}
+
+} // namespace
+
+TEST_F(DiaryWindowTest, DamagedOrLyingDayPicturesShowAnEmptyCell)
+{
+    // BMP header fields: file size at 2, pixel offset at 10, width at 18,
+    // height at 22, bits per pixel at 28.
+    const std::vector<std::pair<std::string, BmpDamage>> bmpDamages = {
+        {"cut inside the pixel rows", [](std::string& b) { b.resize(14 + 40 + 70 * 4 * 10); }},
+        {"cut inside the information header", [](std::string& b) { b.resize(20); }},
+        {"taller than its rows", [](std::string& b) { Put32(b, 22, 8000); }},
+        {"wider than any picture", [](std::string& b) { Put32(b, 18, 0x7FFFFFFF); }},
+        {"pixels after the end", [](std::string& b) { Put32(b, 10, 0xFFFFFF00u); }},
+        {"an unknown depth", [](std::string& b) { b[28] = 7; }},
+        {"not a BMP", [](std::string& b) { b.replace(0, 6, "GIF89a"); }},
+    };
+    DamagingImageService service(*m_images);
+    CollectionEnvironment::SetImageService(&service);
+    int day = 1;
+    std::vector<std::pair<std::string, int>> thumbnailDays, frameDays;
+    for (const auto& [what, damage] : bmpDamages) {
+        service.damageA = [damage](std::string a) { damage(a); return a; };
+        KeepDay(fnk::MakeDate(2002, 10, day));
+        thumbnailDays.emplace_back("picture A " + what, day++);
+        service.damageA = nullptr;
+        service.damageB = SecondFrame(damage);
+        KeepDay(fnk::MakeDate(2002, 10, day));
+        frameDays.emplace_back("second frame " + what, day++);
+        service.damageB = nullptr;
+    }
+    // Byte counts of picture B that promise more than it holds.
+    for (const auto& [what, counts] : std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>>{
+             {"first count past the end", {0x7FFFFFFF, 100}},
+             {"counts whose sum wraps in 32 bits", {0xFFFFFFF0u, 0x20}},
+             {"second count one byte too many", {0, 1}}}) {
+        service.damageB = [counts](std::string b) {
+            const uint32_t first = counts.first ? counts.first : Get32(b, 0);
+            const uint32_t second = counts.first ? counts.second : Get32(b, 4) + counts.second;
+            Put32(b, 0, first);
+            Put32(b, 4, second);
+            return b;
+        };
+        KeepDay(fnk::MakeDate(2002, 10, day));
+        frameDays.emplace_back("picture B " + what, day++);
+        service.damageB = nullptr;
+    }
+    const int intact = day;
+    KeepDay(fnk::MakeDate(2002, 10, intact));
+    CollectionEnvironment::SetImageService(m_images.get());
+
+    m_diary->ShowMonth(2002, 10);
+    m_window->show();
+    const QImage& drawn = Grid().Render();
+    auto inkIn = [&](int d) {
+        // Pixels of the cell's picture area that are not white.
+        const QRect r = CFNKDiaryTable::CellRect(CellOf(d)).adjusted(21, 21, -2, -2);
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += drawn.pixel(x, y) != 0xFFFFFFFFu;
+        return ink;
+    };
+    for (const auto& [what, d] : thumbnailDays) {
+        const auto& cell = Grid().CellAt(CellOf(d));
+        EXPECT_EQ(cell.keptDay, d) << what;
+        EXPECT_TRUE(cell.thumbnail.isNull()) << what;
+        EXPECT_FALSE(cell.firstFrame.isNull()) << what;
+        EXPECT_EQ(inkIn(d), 0) << what;
+    }
+    for (const auto& [what, d] : frameDays) {
+        const auto& cell = Grid().CellAt(CellOf(d));
+        EXPECT_EQ(cell.keptDay, d) << what;
+        EXPECT_FALSE(cell.thumbnail.isNull()) << what;
+        EXPECT_TRUE(cell.firstFrame.isNull() && cell.secondFrame.isNull()) << what;
+        // Its animation button starts nothing; a click beside it still shows the day.
+        QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CellPoint(d, {5, 5}));
+        EXPECT_FALSE(Grid().Animation().Active()) << what;
+    }
+    const auto& whole = Grid().CellAt(CellOf(intact));
+    EXPECT_EQ(whole.thumbnail.size(), QSize(70, 80));
+    EXPECT_EQ(whole.firstFrame.size(), QSize(70, 80));
+    EXPECT_EQ(whole.secondFrame.size(), QSize(70, 80));
+    EXPECT_GT(inkIn(intact), 200);
+    QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CellPoint(thumbnailDays.front().second));
+    ASSERT_NE(CFNKCalenderMessanger::Get().Current(), nullptr);
+    EXPECT_EQ(CFNKCalenderMessanger::Get().Current()->GetID(), "20021001");
 }
 
 TEST_F(DiaryWindowTest, TabsAskTheControllerAndPlayTheirSound)
