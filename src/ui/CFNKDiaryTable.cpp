@@ -76,6 +76,11 @@ QRect CFNKDiaryTable::CellRect(int index)
     return QRect(index % kColumns * kCellWidth, index / kColumns * kCellHeight, kCellWidth, kCellHeight);
 }
 
+bool CFNKDiaryTable::IsPageCell(int index) const
+{
+    return m_primary && index / kColumns == kRows - 1 && index % kColumns >= 1;
+}
+
 void CFNKDiaryTable::ClearMonth(int year, int month, int today, bool primaryEdition)
 {
     StopAnimation();
@@ -85,7 +90,7 @@ void CFNKDiaryTable::ClearMonth(int year, int month, int today, bool primaryEdit
     const int days = fnk::DaysInMonth(year, month);
     for (int day = 1; day <= days; ++day) {
         const int index = fnk::DiaryCellIndex(year, month, day);
-        if (index < 0 || index >= kCells)
+        if (index < 0 || index >= kCells || IsPageCell(index))
             continue;
         Cell& cell = m_cells[static_cast<size_t>(index)];
         cell.dayOfMonth = day;
@@ -96,7 +101,7 @@ void CFNKDiaryTable::ClearMonth(int year, int month, int today, bool primaryEdit
 
 void CFNKDiaryTable::SetDay(int cellIndex, CFNKCharacter& character, int date)
 {
-    if (cellIndex < 0 || cellIndex >= kCells)
+    if (cellIndex < 0 || cellIndex >= kCells || IsPageCell(cellIndex))
         return;
     Cell& cell = m_cells[static_cast<size_t>(cellIndex)];
     cell.keptDay = date % 100;
@@ -115,8 +120,9 @@ void CFNKDiaryTable::SetDay(int cellIndex, CFNKCharacter& character, int date)
 int CFNKDiaryTable::VerticalLineEnd(int i) const
 {
     // In the primary edition the last row belongs to the page from the
-    // second column on: the lines between its cells stop above it.
-    if (m_primary && i >= 1)
+    // second column on: the lines inside that stretch stop above it, while
+    // the line closing the first column's cell runs to the bottom.
+    if (m_primary && i >= 2)
         return (kRows - 1) * kCellHeight;
     return CScrollTable::VerticalLineEnd(i);
 }
@@ -126,8 +132,17 @@ void CFNKDiaryTable::DrawCell(QPainter& p, int column, int row)
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows)
         return;
     const int index = column + kColumns * row;
-    const Cell& cell = m_cells[static_cast<size_t>(index)];
     p.setClipRect(0, 0, kCellWidth, kCellHeight);
+    // The source of a cell's day number in the page picture; the page's
+    // own cells of the primary edition are copied whole from there.
+    const QPoint source(column * kCellWidth + 5, row * kCellHeight + 48);
+    if (IsPageCell(index)) {
+        p.fillRect(0, 0, kCellWidth, kCellHeight, Qt::white);
+        if (!m_page.isNull())
+            p.drawImage(QPoint(0, 0), m_page, QRect(source, QSize(kCellWidth, kCellHeight)));
+        return;
+    }
+    const Cell& cell = m_cells[static_cast<size_t>(index)];
     p.fillRect(0, 0, kCellWidth, kCellHeight, Qt::white);
     if (m_animation.Active() && m_animation.Cell() == index) {
         const int h = m_animation.Counter();
@@ -150,15 +165,11 @@ void CFNKDiaryTable::DrawCell(QPainter& p, int column, int row)
         else
             p.fillRect(QRect(QPoint(20, 0), QPoint(49, 79)), QColor(0xDD, 0xDD, 0xDD));
     }
-    if (m_primary && row == kRows - 1 && column >= 1) {
-        if (!m_page.isNull())
-            p.drawImage(QPoint(0, 0), m_page, QRect(column * kCellWidth + 5, row * kCellHeight + 48, kCellWidth,
-                                                    kCellHeight));
-    } else if (!m_page.isNull()) {
-        p.drawImage(QPoint(0, 0), m_page, QRect(column * kCellWidth + 5, row * kCellHeight + 48, 20, 20));
+    if (!m_page.isNull()) {
+        p.drawImage(QPoint(0, 0), m_page, QRect(source, QSize(kButtonSize, kButtonSize)));
     } else if (cell.dayOfMonth > 0) {
         p.setPen(Qt::black);
-        p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QString::number(cell.dayOfMonth));
+        p.drawText(QRect(0, 0, kButtonSize, kButtonSize), Qt::AlignCenter, QString::number(cell.dayOfMonth));
     }
 }
 

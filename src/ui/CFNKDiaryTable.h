@@ -34,7 +34,9 @@ public:
     ~CFNKDiaryTable() override;
 
     /// Drops every cell's pictures and kept day; the cells of days of the
-    /// month before today get the past-day picture.
+    /// month before today get the past-day picture. In the primary edition
+    /// the last row from its second cell on is part of the page: those
+    /// cells show the page picture whole and hold no day.
     void ClearMonth(int year, int month, int today, bool primaryEdition);
     /// A kept day: its thumbnail (picture A) and animation frames
     /// (picture B) are read from the diary's day file. Damaged pictures
@@ -52,6 +54,9 @@ public:
         std::string message; ///< the kept Fennock's message (CP932)
     };
     const Cell& CellAt(int index) const { return m_cells[static_cast<size_t>(index)]; }
+    /// Whether a cell shows the page picture whole (primary edition, last
+    /// row, second column on) instead of a day.
+    bool IsPageCell(int index) const;
     /// A cell's rectangle by index (column + 7 x row); the grid never scrolls.
     static QRect CellRect(int index);
     using CScrollTable::CellRect;

@@ -11,6 +11,7 @@
 
 #include "collection/CFNKCharacter.h"
 #include "collection/CFNKCollection.h"
+#include "data/CFNKEdition.h"
 #include "collection/CFNKImageService.h"
 #include "collection/CollectionEnvironment.h"
 #include "logic/CFNKCalenderMessanger.h"
@@ -21,6 +22,7 @@
 #include "CScrollTable.h"
 #include <QScrollBar>
 #include "CImageToggleButton.h"
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -382,6 +384,129 @@ TEST_F(DiaryWindowTest, DamagedOrLyingDayPicturesShowAnEmptyCell)
     QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CellPoint(thumbnailDays.front().second));
     ASSERT_NE(CFNKCalenderMessanger::Get().Current(), nullptr);
     EXPECT_EQ(CFNKCalenderMessanger::Get().Current()->GetID(), "20021001");
+}
+
+namespace {
+
+/// A page picture whose every pixel tells where it lies.
+QImage CoordinatePage()
+{
+    QImage page(500, 536, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, 0x80 | (x >> 8) | (y >> 8) << 1));
+    return page;
+}
+
+/// Whether the drawn grid holds the page's pixels of `source` at `at`.
+bool ShowsPage(const QImage& drawn, const QImage& page, QPoint at, QRect source)
+{
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            if (drawn.pixel(at.x() + x, at.y() + y) != page.pixel(source.x() + x, source.y() + y))
+                return false;
+    return true;
+}
+
+bool DottedDown(const QImage& drawn, int x, int top, int bottom)
+{
+    for (int y = top; y < bottom; ++y)
+        if (drawn.pixel(x, y) != ((y & 1) ? 0xFFFFFFFFu : 0xFF000000u))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(DiaryTableLastRow, ThePrimaryEditionShowsThePageFromTheSecondCellOn)
+{
+    struct Case {
+        const char* what;
+        bool primary;
+        int year, month;
+        int days[7];   ///< day of the month held by cells 35 to 41
+    };
+    // 1 March 2002 is a Friday (day 31 in cell 35); 1 March 2003 a Saturday
+    // (days 30 and 31 in cells 35 and 36).
+    const Case cases[] = {
+        {"primary, March 2002", true, 2002, 3, {31, 0, 0, 0, 0, 0, 0}},
+        {"primary, March 2003", true, 2003, 3, {30, 0, 0, 0, 0, 0, 0}},
+        {"partner, March 2003", false, 2003, 3, {30, 31, 0, 0, 0, 0, 0}},
+        {"partner, March 2002", false, 2002, 3, {31, 0, 0, 0, 0, 0, 0}},
+    };
+    const QImage page = CoordinatePage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFNKDiaryTable grid;
+        grid.Create(QRect(QPoint(5, 64), QPoint(500, 548)), 0);
+        grid.SetGrid(7, 6, QSize(71, 81), false);
+        grid.ClearMonth(c.year, c.month, 20030401, c.primary);
+        grid.SetPage(page);
+        grid.show();
+        // Days and page cells of the last row; the rows above are days as usual.
+        for (int column = 0; column < 7; ++column) {
+            const int index = 35 + column;
+            EXPECT_EQ(grid.CellAt(index).dayOfMonth, c.days[column]) << column;
+            EXPECT_EQ(grid.CellAt(index).past, c.days[column] != 0) << column;
+            EXPECT_EQ(grid.IsPageCell(index), c.primary && column >= 1) << column;
+        }
+        EXPECT_EQ(grid.CellAt(fnk::DiaryCellIndex(c.year, c.month, 1)).dayOfMonth, 1);
+        EXPECT_FALSE(grid.IsPageCell(34));
+
+        const QImage drawn = grid.Render();
+        for (int column = 0; column < 7; ++column) {
+            const QPoint at(column * 71, 5 * 81);
+            const QPoint source(column * 71 + 5, 5 * 81 + 48);
+            if (c.primary && column >= 1) {
+                // Copied whole: 71 x 80 visible, the page ending two pixels
+                // short of the last cell (white beyond it).
+                const int width = column == 6 ? 69 : 71;
+                EXPECT_TRUE(ShowsPage(drawn, page, at, QRect(source, QSize(width, 80)))) << column;
+                if (column == 6) {
+                    EXPECT_EQ(drawn.pixel(at.x() + 69, at.y() + 40), 0xFFFFFFFFu);
+                }
+            } else {
+                // The 20 x 20 day number, and nothing of the page beside it.
+                EXPECT_TRUE(ShowsPage(drawn, page, at, QRect(source, QSize(20, 20)))) << column;
+                EXPECT_FALSE(ShowsPage(drawn, page, at + QPoint(50, 30), QRect(source + QPoint(50, 30), QSize(1, 1))))
+                    << column;
+            }
+        }
+        // Lines: the one closing the first column runs to the bottom; in the
+        // primary edition the others stop above the last row.
+        EXPECT_TRUE(DottedDown(drawn, 70, 0, 485));
+        for (int i = 2; i < 7; ++i) {
+            EXPECT_TRUE(DottedDown(drawn, i * 71 - 1, 0, 405)) << i;
+            EXPECT_EQ(DottedDown(drawn, i * 71 - 1, 405, 485), !c.primary) << i;
+        }
+
+        // A click on a page cell reports nothing; a past day in the last row is a day.
+        QSignalSpy clicks(&grid, &CFNKDiaryTable::DayClicked);
+        for (int column = 0; column < 7; ++column)
+            QTest::mouseClick(&grid, Qt::LeftButton, {}, QPoint(column * 71 + 40, 5 * 81 + 50));
+        QList<int> reported;
+        for (const QList<QVariant>& click : clicks) {
+            EXPECT_EQ(click.at(0).toInt(), 0);
+            reported.push_back(click.at(1).toInt());
+        }
+        QList<int> expected;
+        for (int day : c.days)
+            if (day != 0)
+                expected.push_back(day);
+        EXPECT_EQ(reported, expected);
+    }
+}
+
+TEST_F(DiaryWindowTest, TheWindowTellsTheGridItsEdition)
+{
+    m_diary->ShowMonth(2002, 10);
+    EXPECT_FALSE(Grid().IsPageCell(36));
+    std::ofstream(Root() / "fennock.const") << "AppliKind=01\n";
+    ASSERT_TRUE(CFNKEdition::Get().IsPrimary());
+    m_diary->ShowMonth(2002, 3);
+    EXPECT_TRUE(Grid().IsPageCell(36));
+    EXPECT_FALSE(Grid().IsPageCell(35));
+    EXPECT_EQ(Grid().CellAt(35).dayOfMonth, 31);
 }
 
 TEST_F(DiaryWindowTest, TabsAskTheControllerAndPlayTheirSound)
