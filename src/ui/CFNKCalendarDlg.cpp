@@ -1,4 +1,5 @@
 #include "CFNKCalendarDlg.h"
+#include "PixelFrame.h"
 
 #include "AtomicFile.h"
 #include "CFNKMovieControl.h"
@@ -552,8 +553,7 @@ void CFNKCalendarDlg::paintEvent(QPaintEvent*)
     p.setClipRegion(WindowRegion().subtracted(base));
     p.fillRect(rect(), Qt::black);
     p.setClipping(false);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, kSheetWidth - 1, kSheetHeight - 1);
+    fnk::ui::DrawPixelFrame(p, QRect(0, 0, kSheetWidth, kSheetHeight), Qt::black);
     p.fillRect(kWhiteArea, Qt::white);
     const QImage& header = fnk::ui::LibraryPicture(137 + m_month);
     if (!header.isNull())

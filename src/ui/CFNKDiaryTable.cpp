@@ -1,4 +1,5 @@
 #include "CFNKDiaryTable.h"
+#include "PixelFrame.h"
 
 #include "CFNKDiaryMessageDlg.h"
 #include "CFNKSoundPlayer.h"
@@ -46,6 +47,17 @@ bool SplitFrames(const std::string& bytes, QImage& first, QImage& second)
     first = BmpImage(std::string_view(bytes).substr(8, a));
     second = BmpImage(std::string_view(bytes).substr(8 + a, b));
     return !first.isNull() && !second.isNull();
+}
+
+// A picture at the size it is drawn, scaled here rather than by the
+// painter: on a screen of device pixel ratio 2 the painter would scale it to
+// twice the size in one step and pick other source pixels than at ratio 1,
+// where a picture scaled once and then doubled stays pixel-exact.
+QImage AtSize(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || picture.size() == size)
+        return picture;
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 QString FromCp932(const std::string& bytes)
@@ -156,12 +168,12 @@ void CFNKDiaryTable::DrawCell(QPainter& p, int column, int row)
                                 : look.picture == look.SecondFrame ? &cell.secondFrame
                                                                    : nullptr;
         if (picture && !picture->isNull())
-            p.drawImage(look.target, *picture);
+            p.drawImage(look.target.topLeft(), AtSize(*picture, look.target.size()));
     } else if (cell.keptDay != 0 && !cell.thumbnail.isNull()) {
-        p.drawImage(QRect(0, 0, kCellWidth, kCellHeight), cell.thumbnail);
+        p.drawImage(QPoint(0, 0), AtSize(cell.thumbnail, QSize(kCellWidth, kCellHeight)));
     } else if (cell.keptDay == 0 && cell.past) {
         if (!m_pastPicture.isNull())
-            p.drawImage(QRect(QPoint(20, 0), QPoint(49, 79)), m_pastPicture);
+            p.drawImage(QPoint(20, 0), AtSize(m_pastPicture, QSize(30, 80)));
         else
             p.fillRect(QRect(QPoint(20, 0), QPoint(49, 79)), QColor(0xDD, 0xDD, 0xDD));
     }
