@@ -107,6 +107,13 @@ CFNKCalendarDlg::CFNKCalendarDlg(const fnk::DataPaths& paths, QWidget* parent)
     m_movieControl->SetMenu(false);
     m_movieControl->SetLoop(true);
     connect(m_movieControl, &CFNKMovieControl::FennockCommand, this, &CFNKCalendarDlg::OnFennockCommand);
+    // The movie's own buttons keep their clicks; a click on the figure that
+    // none of them took opens the closet.
+    connect(m_movieControl, &CFNKMovieControl::Clicked, this, [this](const QPoint& pos) {
+        const QPoint at = m_movieControl->mapTo(this, pos);
+        if (m_fennockShown && OnFigure(at))
+            OpenCloset();
+    });
 
     auto makeButton = [this](const QString& name, QPoint at, void (CFNKCalendarDlg::*action)()) {
         auto* button = new CImageButton(this, name);
