@@ -2,6 +2,7 @@
 // Function, Array, String, Number, Boolean, Math, Date, Error, the global
 // functions, intervals, and Key, Mouse, Stage and System as a headless
 // player answers them.
+#include "Avm1Extras.h"
 #include "Avm1Text.h"
 #include "Avm1Vm.h"
 #include "SwfPlayer.h"
@@ -1160,6 +1161,7 @@ void Avm1Builtins::Install(Avm1Vm& vm)
     InstallDate(vm, g);
     InstallGlobalFunctions(vm, g);
     InstallHostObjects(vm, g);
+    Avm1InstallXml(vm, g);
     g->SetOwn("NaN", kNaN, kDontEnum | kDontDelete);
     g->SetOwn("Infinity", std::numeric_limits<double>::infinity(), kDontEnum | kDontDelete);
 }

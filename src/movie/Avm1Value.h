@@ -72,6 +72,14 @@ struct Avm1Script {
     std::weak_ptr<SwfTimelineInstance> base;               ///< timeline of the definition
 };
 
+/// Native state of a built-in object (an XML node, a bitmap): what it holds
+/// beyond properties. The collector reaches the objects it names.
+class Avm1Host {
+public:
+    virtual ~Avm1Host() = default;
+    virtual void ForEachObject(const std::function<void(Avm1Object*)>& visit) = 0;
+};
+
 struct Avm1Watch {
     Avm1Object* callback = nullptr;
     Avm1Value userData;
@@ -102,6 +110,8 @@ public:
     std::unordered_map<std::string, Avm1Watch> watches;
     // Set by `implements` / interfaces
     std::vector<Avm1Object*> interfaces;
+    // Native state of built-in objects (XML nodes, bitmaps), or null.
+    std::shared_ptr<Avm1Host> host;
 
     /// Own property slot, or null.
     Avm1Property* FindOwn(const std::string& name);

@@ -1949,6 +1949,8 @@ void Avm1Vm::Mark(Avm1Object* root)
         }
         for (Avm1Object* i : o->interfaces)
             work.push_back(i);
+        if (o->host)
+            o->host->ForEachObject([&](Avm1Object* x) { work.push_back(x); });
         if (o->script)
             for (Avm1Object* s : o->script->scope)
                 work.push_back(s);

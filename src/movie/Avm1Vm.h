@@ -132,6 +132,8 @@ public:
     void Method(Avm1Object* o, const std::string& name, Avm1Native fn, uint8_t flags = kDontEnum | kDontDelete);
 
     Avm1Object* Global() const { return m_global; }
+    /// Keeps an object alive for the machine's life (prototypes natives refer to).
+    void KeepAlive(Avm1Object* o) { m_extraRoots.push_back(o); }
     Avm1Object* ObjectProto() const { return m_objectProto; }
     Avm1Object* FunctionProto() const { return m_functionProto; }
     Avm1Object* ArrayProto() const { return m_arrayProto; }
