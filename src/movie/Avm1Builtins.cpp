@@ -1029,7 +1029,7 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
     });
 
     // AsBroadcaster
-    Avm1Object* bc = vm.NewObject();
+    Avm1Object* bc = vm.NewFunction([](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return {}; }, vm.NewObject());
     g->SetOwn("AsBroadcaster", Avm1Value(bc), kDontEnum);
     auto addListener = vm.NewFunction([](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         if (!self)
@@ -1162,6 +1162,7 @@ void Avm1Builtins::Install(Avm1Vm& vm)
     InstallGlobalFunctions(vm, g);
     InstallHostObjects(vm, g);
     Avm1InstallXml(vm, g);
+    Avm1InstallHostClasses(vm, g);
     g->SetOwn("NaN", kNaN, kDontEnum | kDontDelete);
     g->SetOwn("Infinity", std::numeric_limits<double>::infinity(), kDontEnum | kDontDelete);
 }
