@@ -1,6 +1,7 @@
 // MovieClip as the machine sees it: properties read and written on the
 // display object, paths, and the MovieClip methods; Color on clips.
 #include "Avm1Text.h"
+#include "Avm1Extras.h"
 #include "Avm1Vm.h"
 #include "SwfPlayer.h"
 
@@ -632,6 +633,7 @@ struct Avm1ClipBuiltins {
             c->drawing.BeginGradient(type == "radial" ? 0x12 : 0x10, g, gm);
             return {};
         });
+        Avm1InstallBitmapClipMethods(vm, mp);
         m("endFill", [](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
             if (auto* c = Self(vm, s))
                 c->drawing.EndFill();

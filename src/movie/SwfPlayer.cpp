@@ -726,6 +726,9 @@ bool SwfPlayer::ContentBounds(SwfTimelineInstance& inst, const Matrix& m, Rect& 
     Rect drawn;
     if (inst.drawing.Bounds(drawn))
         Unite(acc, any, Transform(drawn, m));
+    for (const SwfAttachedBitmap& b : inst.bitmaps)
+        if (b.image && !b.image->isNull())
+            Unite(acc, any, Transform(Rect{0, b.image->width() * 20, 0, b.image->height() * 20}, m));
     for (auto& [depth, obj] : inst.objects) {
         Rect r;
         if (ObjectBounds(obj, obj.matrix.Then(m), r, nesting))
