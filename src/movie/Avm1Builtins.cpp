@@ -829,11 +829,12 @@ void Avm1Builtins::InstallDate(Avm1Vm& vm, Avm1Object* g)
 
 void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
 {
+    // Without an argument there is no number at all (not undefined's 0 of SWF 6 and older).
     vm.Method(g, "isNaN", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        return std::isnan(vm.ToNumber(Arg(args, 0)));
+        return args.empty() || std::isnan(vm.ToNumber(args[0]));
     }, kDontEnum);
     vm.Method(g, "isFinite", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        return std::isfinite(vm.ToNumber(Arg(args, 0)));
+        return !args.empty() && std::isfinite(vm.ToNumber(args[0]));
     }, kDontEnum);
     vm.Method(g, "parseFloat", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
         std::string s = vm.ToString(Arg(args, 0));
@@ -948,8 +949,23 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
         if (!target.IsObject())
             return {};
         Avm1Object* o = target.o;
-        uint8_t set = static_cast<uint8_t>(vm.ToInt32(Arg(args, 2)) & 7);
-        uint8_t clear = static_cast<uint8_t>(vm.ToInt32(Arg(args, 3)) & 7);
+        const uint32_t setAll = static_cast<uint32_t>(vm.ToInt32(Arg(args, 2)));
+        const uint32_t clearAll = static_cast<uint32_t>(vm.ToInt32(Arg(args, 3)));
+        uint8_t set = static_cast<uint8_t>(setAll & 7);
+        uint8_t clear = static_cast<uint8_t>(clearAll & 7);
+        // Bits from 128 up hide the property from movies older than a version.
+        constexpr uint16_t kVersionMask = 0xFF80;
+        const bool versions = ((setAll | clearAll) & kVersionMask) != 0;
+        auto apply = [&](Avm1Property& p) {
+            p.flags = static_cast<uint8_t>((p.flags & ~clear) | set);
+            if (!versions)
+                return;
+            p.versionBits = static_cast<uint16_t>(((p.versionBits & ~clearAll) | setAll) & kVersionMask);
+            p.minVersion = 0;
+            for (auto [bit, version] : {std::pair{0x80, 6}, {0x400, 7}, {0x1000, 8}, {0x2000, 9}, {0x4000, 10}})
+                if (p.versionBits & bit)
+                    p.minVersion = static_cast<uint8_t>(std::max<int>(p.minVersion, version));
+        };
         std::vector<std::string> names;
         Avm1Value list = Arg(args, 1);
         if (list.IsNull()) {
@@ -970,7 +986,7 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
         }
         for (const auto& n : names)
             if (Avm1Property* p = o->FindOwn(n))
-                p->flags = static_cast<uint8_t>((p->flags & ~clear) | set);
+                apply(*p);
         return {};
     }, kDontEnum);
 

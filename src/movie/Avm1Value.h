@@ -52,6 +52,8 @@ struct Avm1Property {
     uint8_t flags = 0;
     /// Smallest SWF version that sees the property (0 = every version).
     uint8_t minVersion = 0;
+    /// The version bits ASSetPropFlags gave it (128 and above), whence minVersion.
+    uint16_t versionBits = 0;
 };
 
 using Avm1Args = std::span<const Avm1Value>;

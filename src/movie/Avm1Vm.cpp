@@ -374,16 +374,35 @@ double Avm1Vm::StringToNumber(const std::string& s, uint8_t version)
     if (i == n)
         return version >= 5 ? std::numeric_limits<double>::quiet_NaN() : 0.0;
     if (version >= 6 && n - i > 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        double v = 0;
+        // Hexadecimal, a sign allowed after the prefix, kept to 32 bits.
         size_t j = i + 2;
+        const bool negative = s[j] == '-';
+        if (s[j] == '-' || s[j] == '+')
+            ++j;
+        if (j == n)
+            return std::numeric_limits<double>::quiet_NaN();
+        uint32_t v = 0;
         for (; j < n; ++j) {
             char c = s[j];
             int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
             if (d < 0)
                 return std::numeric_limits<double>::quiet_NaN();
-            v = v * 16 + d;
+            v = v * 16u + uint32_t(d);
         }
-        return v;
+        const double x = static_cast<int32_t>(v);
+        return negative ? -x : x;
+    }
+    if (version >= 6 && i == 0) {
+        // Octal: a leading zero and octal digits only (no blanks before), kept to 32 bits.
+        size_t j = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+        if (n - j >= 2 && s[j] == '0' &&
+            std::all_of(s.begin() + long(j), s.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+            uint32_t v = 0;
+            for (size_t k = j; k < n; ++k)
+                v = v * 8u + uint32_t(s[k] - '0');
+            const double x = static_cast<int32_t>(v);
+            return s[0] == '-' ? -x : x;
+        }
     }
     // Decimal: sign, digits, fraction, exponent; the rest must be empty.
     size_t j = i;
@@ -454,10 +473,9 @@ double Avm1Vm::ToNumber(const Avm1Value& v)
         if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
             return std::numeric_limits<double>::quiet_NaN();
         Avm1Value p = Call(fn, v.o, {});
-        if (p.IsObject())
-            return std::numeric_limits<double>::quiet_NaN();
-        if (p.IsUndefined())
-            return std::numeric_limits<double>::quiet_NaN();
+        // What is no number is 0 to SWF 4, as its text would be.
+        if (p.IsObject() || p.IsUndefined())
+            return m_version < 5 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
         return ToNumber(p);
     }
     }
