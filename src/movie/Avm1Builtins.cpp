@@ -221,11 +221,14 @@ void Avm1Builtins::InstallObject(Avm1Vm& vm, Avm1Object* g)
     vm.Method(objectCtor, "registerClass", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
         if (args.size() < 2)
             return false;
+        // A class is a function; null takes the registration back.
         std::string name = vm.ToString(args[0]);
-        if (args[1].IsObject())
+        if (args[1].IsObject() && args[1].o->kind == Avm1Object::Kind::Function)
             vm.m_registered[name] = args[1].o;
-        else
+        else if (args[1].IsNull())
             vm.m_registered.erase(name);
+        else
+            return false;
         return true;
     });
 

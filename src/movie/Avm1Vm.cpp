@@ -164,7 +164,10 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
         return o->proto ? Avm1Value(o->proto) : Avm1Value::Null();
     }
     Avm1Object* cur = o;
-    for (int hops = 0; cur && hops < 256; ++hops, cur = cur->proto) {
+    for (int hops = 0; cur; ++hops, cur = cur->proto) {
+        // A chain this long is a loop: the player stops the script.
+        if (hops >= 256)
+            throw Avm1Abort{"prototype chain too long"};
         if (cur->kind == Avm1Object::Kind::Array) {
             size_t idx = 0;
             if (name == "length")
@@ -765,10 +768,9 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
         if (fl & 0x0040)
             put(Avm1Value(ClipObject(m_player.RootInstance())));
         if (fl & 0x0080) {
-            Avm1Value parent;
+            // A timeline without a parent takes no register: the next preload moves up.
             if (f.base && f.base->Parent())
-                parent = Avm1Value(ClipObject(*f.base->Parent()));
-            put(parent);
+                put(Avm1Value(ClipObject(*f.base->Parent())));
         }
         if (fl & 0x0100)
             put(Avm1Value(m_global));
