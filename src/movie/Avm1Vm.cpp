@@ -612,12 +612,11 @@ bool Avm1Vm::Equals2(const Avm1Value& a, const Avm1Value& b)
     if (a.IsNullish() && b.IsNullish())
         return true;
     if (a.IsNullish() || b.IsNullish()) {
-        if (m_version < 6) {
-            // Older players compare undefined and null with numbers as numbers.
-            const Avm1Value& other = a.IsNullish() ? b : a;
-            if (other.kind == K::Object)
-                return false;
-            return false;
+        // An object without a valueOf to call compares as undefined.
+        const Avm1Value& other = a.IsNullish() ? b : a;
+        if (other.kind == K::Object && other.o->kind != Avm1Object::Kind::Clip) {
+            Avm1Value fn = Get(other.o, "valueOf");
+            return !fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function;
         }
         return false;
     }
@@ -644,10 +643,32 @@ bool Avm1Vm::Equals2(const Avm1Value& a, const Avm1Value& b)
     return false;
 }
 
+Avm1Value Avm1Vm::ComparedValue(const Avm1Value& v, bool& stillObject)
+{
+    stillObject = false;
+    if (!v.IsObject() || v.o->kind == Avm1Object::Kind::Clip || v.o->kind == Avm1Object::Kind::Date)
+        return ToPrimitive(v);
+    // An object without a valueOf to call (the global object, one without a
+    // prototype) compares as undefined.
+    Avm1Value fn = Get(v.o, "valueOf");
+    if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+        return {};
+    Avm1Value p = Call(fn, v.o, {});
+    stillObject = p.IsObject();
+    return p;
+}
+
 Avm1Value Avm1Vm::Less2(const Avm1Value& a0, const Avm1Value& b0)
 {
-    Avm1Value a = ToPrimitive(a0);
-    Avm1Value b = ToPrimitive(b0);
+    // A side that stays an object makes the comparison false; the right
+    // side is not converted once the left one did.
+    bool stillObject = false;
+    Avm1Value a = ComparedValue(a0, stillObject);
+    if (stillObject)
+        return Avm1Value(false);
+    Avm1Value b = ComparedValue(b0, stillObject);
+    if (stillObject)
+        return Avm1Value(false);
     if (a.IsString() && b.IsString())
         return Avm1Value(a.s < b.s);
     const double nan = std::numeric_limits<double>::quiet_NaN();

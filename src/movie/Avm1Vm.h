@@ -185,6 +185,8 @@ private:
     Avm1Value CallMethod(Frame& f, const Avm1Value& obj, const std::string& name, Avm1Args args);
     bool Equals2(const Avm1Value& a, const Avm1Value& b);
     Avm1Value Less2(const Avm1Value& a, const Avm1Value& b);
+    /// What an operand of a comparison stands for; `stillObject` when its valueOf gave an object.
+    Avm1Value ComparedValue(const Avm1Value& v, bool& stillObject);
     void GotoAction(Frame& f, const Avm1Value& frame, bool play, int bias);
     std::string Key(const std::string& s) const;
 
