@@ -13,6 +13,7 @@
 #include <ctime>
 #include <limits>
 #include <sstream>
+#include <tuple>
 
 namespace fnk::swf {
 
@@ -678,6 +679,13 @@ void Avm1Builtins::InstallMath(Avm1Vm& vm, Avm1Object* g)
     for (auto [name, value] : {std::pair{"E", M_E}, {"LN10", M_LN10}, {"LN2", M_LN2}, {"LOG10E", M_LOG10E},
                                {"LOG2E", M_LOG2E}, {"PI", M_PI}, {"SQRT1_2", M_SQRT1_2}, {"SQRT2", M_SQRT2}})
         m->SetOwn(name, value, fixed);
+    // Every function converts its first two arguments, in order, whatever it uses.
+    auto firstTwo = [](Avm1Vm& vm, Avm1Args args) {
+        std::vector<double> v;
+        for (size_t i = 0; i < args.size() && i < 2; ++i)
+            v.push_back(vm.ToNumber(args[i]));
+        return v;
+    };
     using F1 = double (*)(double);
     for (auto [name, fn] : {std::pair<const char*, F1>{"abs", [](double x) { return std::fabs(x); }},
                             {"acos", [](double x) { return std::acos(x); }},
@@ -693,49 +701,34 @@ void Avm1Builtins::InstallMath(Avm1Vm& vm, Avm1Object* g)
                             {"sqrt", [](double x) { return std::sqrt(x); }},
                             {"tan", [](double x) { return std::tan(x); }}}) {
         F1 f = fn;
-        vm.Method(m, name, [f](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-            if (args.empty())
-                return kNaN;
-            return f(vm.ToNumber(args[0]));
+        vm.Method(m, name, [f, firstTwo](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
+            const std::vector<double> v = firstTwo(vm, args);
+            return v.empty() ? kNaN : f(v[0]);
         });
     }
-    vm.Method(m, "atan2", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        if (args.size() < 2)
-            return kNaN;
-        return std::atan2(vm.ToNumber(args[0]), vm.ToNumber(args[1]));
-    });
-    vm.Method(m, "pow", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        if (args.size() < 2)
-            return kNaN;
-        return std::pow(vm.ToNumber(args[0]), vm.ToNumber(args[1]));
-    });
-    vm.Method(m, "max", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        // Every argument converts, even when there are too few to compare.
-        std::vector<double> v;
-        for (const auto& a : args)
-            v.push_back(vm.ToNumber(a));
-        if (v.empty())
-            return -std::numeric_limits<double>::infinity();
-        if (v.size() < 2)
-            return kNaN;
-        if (std::isnan(v[0]) || std::isnan(v[1]))
-            return kNaN;
-        return v[0] > v[1] ? v[0] : v[1];
-    });
-    vm.Method(m, "min", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        // Every argument converts, even when there are too few to compare.
-        std::vector<double> v;
-        for (const auto& a : args)
-            v.push_back(vm.ToNumber(a));
-        if (v.empty())
-            return std::numeric_limits<double>::infinity();
-        if (v.size() < 2)
-            return kNaN;
-        if (std::isnan(v[0]) || std::isnan(v[1]))
-            return kNaN;
-        return v[0] < v[1] ? v[0] : v[1];
-    });
-    vm.Method(m, "random", [](Avm1Vm& vm, Avm1Object*, Avm1Args) -> Avm1Value {
+    using F2 = double (*)(double, double);
+    static constexpr F2 pow2 = [](double x, double y) { return std::pow(x, y); };
+    for (auto [name, fn, none] : {std::tuple<const char*, F2, double>{"atan2", [](double y, double x) { return std::atan2(y, x); }, kNaN},
+                                  {"pow", pow2, kNaN},
+                                  {"max", [](double x, double y) { return x > y ? x : y; },
+                                   -std::numeric_limits<double>::infinity()},
+                                  {"min", [](double x, double y) { return x < y ? x : y; },
+                                   std::numeric_limits<double>::infinity()}}) {
+        F2 f = fn;
+        const double empty = none;
+        vm.Method(m, name, [f, empty, firstTwo, pow2 = pow2](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
+            const std::vector<double> v = firstTwo(vm, args);
+            if (v.empty())
+                return empty;
+            // A missing second argument is NaN (which pow(1, NaN) still answers 1 for).
+            const double y = v.size() < 2 ? kNaN : v[1];
+            if (f != pow2 && (std::isnan(v[0]) || std::isnan(y)))
+                return kNaN;
+            return f(v[0], y);
+        });
+    }
+    vm.Method(m, "random", [firstTwo](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
+        firstTwo(vm, args);
         return static_cast<double>(vm.Player().Random() % 1000000007ull) / 1000000007.0;
     });
 }
