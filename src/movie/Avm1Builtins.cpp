@@ -1064,8 +1064,20 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
             return false;
         Avm1Value v = Arg(args, 0);
         auto& el = l.o->elements;
+        // The first listener strictly equal to the argument (null and numbers too).
+        auto same = [](const Avm1Value& a, const Avm1Value& b) {
+            if (a.kind != b.kind)
+                return false;
+            switch (a.kind) {
+            case Avm1Value::Kind::Object: return a.o == b.o;
+            case Avm1Value::Kind::Number: return a.n == b.n;
+            case Avm1Value::Kind::String: return a.s == b.s;
+            case Avm1Value::Kind::Bool: return a.b == b.b;
+            default: return true;
+            }
+        };
         for (size_t i = 0; i < el.size(); ++i)
-            if (el[i].IsObject() && v.IsObject() && el[i].o == v.o) {
+            if (same(el[i], v)) {
                 el.erase(el.begin() + long(i));
                 return true;
             }
