@@ -775,15 +775,17 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
                 f.regs[reg] = std::move(v);
             ++reg;
         };
+        // A preload takes its register even when the value is suppressed
+        // (this and super; arguments are preloaded all the same).
         if (fl & 0x0001)
-            put(f.thisv);
+            put(fl & 0x0002 ? Avm1Value() : f.thisv);
         if (fl & 0x0004)
             put(Avm1Value(makeArguments()));
         else if (!(fl & 0x0008))
             activation->SetOwn("arguments", Avm1Value(makeArguments()));
         Avm1Object* sup = (fl & 0x0010) || !(fl & 0x0020) ? makeSuper() : nullptr;
         if (fl & 0x0010)
-            put(Avm1Value(sup));
+            put(fl & 0x0020 ? Avm1Value() : Avm1Value(sup));
         else if (!(fl & 0x0020) && sup)
             f.superObj = sup;
         if (fl & 0x0040)
@@ -795,7 +797,7 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
         }
         if (fl & 0x0100)
             put(Avm1Value(m_global));
-        if (!(fl & 0x0002))
+        if (!(fl & 0x0003))
             activation->SetOwn("this", f.thisv);
         for (size_t i = 0; i < s.params.size(); ++i) {
             Avm1Value v = i < args.size() ? args[i] : Avm1Value();
@@ -908,6 +910,10 @@ Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
             if (f.scope[i] && f.scope[i]->className.empty())
                 if (Avm1Property* p = f.scope[i]->FindOwn("this"))
                     return p->value;
+        // A function whose this is in a register or suppressed: `this`
+        // spelled so names the timeline the function runs on.
+        if (name == "this" && f.target)
+            return Avm1Value(ClipObject(*f.target));
         return {};
     }
     if (lower == "_global" && m_version >= 6 && (m_version < 7 || name == "_global"))
