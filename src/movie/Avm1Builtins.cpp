@@ -240,13 +240,14 @@ void Avm1Builtins::InstallObject(Avm1Vm& vm, Avm1Object* g)
         return v.IsObject() ? v : Avm1Value(vm.NewObject());
     });
     vm.Method(fp, "call", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
+        // Without an object to call on, the function runs on the global object.
         Avm1Value thisArg = Arg(args, 0);
-        Avm1Object* t = thisArg.IsObject() ? thisArg.o : thisArg.IsNullish() ? nullptr : vm.ToObject(thisArg);
+        Avm1Object* t = thisArg.IsObject() ? thisArg.o : thisArg.IsNullish() ? vm.m_global : vm.ToObject(thisArg);
         return vm.Call(Avm1Value(self), t, args.size() > 1 ? args.subspan(1) : Avm1Args{});
     });
     vm.Method(fp, "apply", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         Avm1Value thisArg = Arg(args, 0);
-        Avm1Object* t = thisArg.IsObject() ? thisArg.o : thisArg.IsNullish() ? nullptr : vm.ToObject(thisArg);
+        Avm1Object* t = thisArg.IsObject() ? thisArg.o : thisArg.IsNullish() ? vm.m_global : vm.ToObject(thisArg);
         std::vector<Avm1Value> list;
         Avm1Value a = Arg(args, 1);
         if (a.IsObject()) {

@@ -1559,8 +1559,17 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x47: {  // Add2
             // The second operand converts first.
             Avm1Value bv = f.Pop(), xv = f.Pop();
-            Avm1Value b = ToPrimitive(bv);
-            Avm1Value x = ToPrimitive(xv);
+            // An object without a valueOf to call (the global object) adds as undefined.
+            auto operand = [&](const Avm1Value& v) -> Avm1Value {
+                if (v.IsObject() && v.o->kind != Avm1Object::Kind::Clip && v.o->kind != Avm1Object::Kind::Date) {
+                    Avm1Value fn = Get(v.o, "valueOf");
+                    if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+                        return {};
+                }
+                return ToPrimitive(v);
+            };
+            Avm1Value b = operand(bv);
+            Avm1Value x = operand(xv);
             if (x.IsString() || b.IsString()) {
                 std::string sx = ToString(x);
                 std::string sb = ToString(b);
