@@ -1570,14 +1570,17 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             };
             Avm1Value b = operand(bv);
             Avm1Value x = operand(xv);
+            // An operand whose valueOf gave an object converts again from the
+            // object itself: its toString for text, its valueOf for a number.
             if (x.IsString() || b.IsString()) {
-                std::string sx = ToString(x);
-                std::string sb = ToString(b);
+                std::string sx = ToString(x.IsObject() ? xv : x);
+                std::string sb = ToString(b.IsObject() ? bv : b);
                 CheckLength(sx.size() + sb.size());
                 f.Push(sx + sb);
             } else {
-                const double nan = std::numeric_limits<double>::quiet_NaN();
-                f.Push((x.IsObject() ? nan : ToNumber(x)) + (b.IsObject() ? nan : ToNumber(b)));
+                const double nx = ToNumber(x.IsObject() ? xv : x);
+                const double nb = ToNumber(b.IsObject() ? bv : b);
+                f.Push(nx + nb);
             }
             break;
         }
