@@ -179,8 +179,9 @@ void Avm1InstallGeometry(Avm1Vm& vm, Avm1Object* geom)
     });
     for (auto [name, which] : {std::pair{"left", 0}, {"top", 1}, {"right", 2}, {"bottom", 3}}) {
         Avm1Property& p = rp->SetOwn(name, Avm1Value(), kDontEnum | kDontDelete);
-        p.getter = vm.NewFunction([which](Avm1Vm& vm, Avm1Object* self, Avm1Args) -> Avm1Value {
-            switch (which) {
+        const int side = which;
+        p.getter = vm.NewFunction([side](Avm1Vm& vm, Avm1Object* self, Avm1Args) -> Avm1Value {
+            switch (side) {
             case 0: return Avm1Value(Num(vm, self, "x"));
             case 1: return Avm1Value(Num(vm, self, "y"));
             case 2: return Avm1Value(Num(vm, self, "x") + Num(vm, self, "width"));
