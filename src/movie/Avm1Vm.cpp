@@ -51,6 +51,7 @@ struct Avm1Vm::Frame {
     Avm1Object* callee = nullptr;
     Avm1Value returnValue;
     int withDepth = 0;
+    bool targetLost = false;  ///< the last tellTarget named no clip
 
     Avm1Value Pop()
     {
@@ -1292,11 +1293,17 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x20: {  // SetTarget2
             Avm1Value t = f.Pop();
             SwfTimelineInstance* c = ClipOf(t);
-            if (!c) {
+            if (c) {
+                // A clip is found again by its path: of two clips of one name, the first.
+                if (SwfTimelineInstance* byPath = ResolveTarget(&m_player.RootInstance(), TargetPath(*c, false)))
+                    c = byPath;
+            } else {
                 std::string path = ToString(t);
                 c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
             }
-            // A target that cannot be found leaves the movie's root as the target.
+            // A target that cannot be found leaves the movie's root as the
+            // target, though its properties read as undefined.
+            f.targetLost = !c;
             if (!c)
                 c = &m_player.RootInstance();
             f.target = c->shared_from_this();
@@ -1308,6 +1315,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             std::string path = a.CString();
             SwfTimelineInstance* c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
             // A target that cannot be found leaves the movie's root as the target.
+            f.targetLost = !c;
             if (!c)
                 c = &m_player.RootInstance();
             f.target = c->shared_from_this();
@@ -1327,7 +1335,10 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             SwfTimelineInstance* c = ClipOf(t);
             if (!c) {
                 std::string path = ToString(t);
-                c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
+                if (path.empty() && f.targetLost)
+                    c = nullptr;
+                else
+                    c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
             }
             f.Push(c ? GetPropertyIndex(*c, index) : Avm1Value());
             break;
