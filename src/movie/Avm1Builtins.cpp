@@ -64,6 +64,14 @@ std::u16string U16Upper(std::u16string s)
 } // namespace
 
 struct Avm1Builtins {
+    /// A string method's position argument: SWF 5 wraps it to 32 bits.
+    static double Index(Avm1Vm& vm, const Avm1Value& v)
+    {
+        if (vm.m_version < 6)
+            return double(vm.ToInt32(v));
+        return vm.ToNumber(v);
+    }
+
     static std::string ThisString(Avm1Vm& vm, Avm1Object* self)
     {
         if (!self)
@@ -456,7 +464,7 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     });
     vm.Method(sp, "charAt", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
-        double i = vm.ToNumber(Arg(args, 0));
+        double i = Index(vm, Arg(args, 0));
         if (std::isnan(i))
             i = 0;
         i = std::trunc(i);
@@ -466,12 +474,15 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     });
     vm.Method(sp, "charCodeAt", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
-        double i = vm.ToNumber(Arg(args, 0));
+        double i = Index(vm, Arg(args, 0));
         if (std::isnan(i))
             i = 0;
         i = std::trunc(i);
-        if (i < 0 || i >= double(u.size()))
+        // SWF 5 answers 0 past the end.
+        if (i < 0 || (i >= double(u.size()) && vm.m_version >= 6))
             return kNaN;
+        if (i >= double(u.size()))
+            return 0.0;
         return static_cast<double>(u[size_t(i)]);
     });
     vm.Method(sp, "concat", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
@@ -484,8 +495,10 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     });
     vm.Method(sp, "indexOf", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
+        if (args.empty() && vm.m_version < 6)
+            return {};
         std::u16string needle = ToUtf16(vm.ToString(Arg(args, 0)));
-        double from = args.size() > 1 ? vm.ToNumber(args[1]) : 0;
+        double from = args.size() > 1 ? Index(vm, args[1]) : 0;
         if (std::isnan(from) || from < 0)
             from = 0;
         if (from > double(u.size()))
@@ -495,6 +508,8 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     });
     vm.Method(sp, "lastIndexOf", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
+        if (args.empty() && vm.m_version < 6)
+            return {};
         std::u16string needle = ToUtf16(vm.ToString(Arg(args, 0)));
         size_t from = std::u16string::npos;
         if (args.size() > 1 && !args[1].IsUndefined()) {
@@ -509,7 +524,7 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     vm.Method(sp, "slice", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
         auto idx = [&](const Avm1Value& v, double dflt) {
-            double d = v.IsUndefined() ? dflt : vm.ToNumber(v);
+            double d = v.IsUndefined() ? dflt : Index(vm, v);
             if (std::isnan(d))
                 d = 0;
             d = std::trunc(d);
@@ -518,20 +533,20 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
             return static_cast<size_t>(std::min(d, double(u.size())));
         };
         if (args.empty())
-            return FromUtf16(u);
+            return vm.m_version < 6 ? Avm1Value() : FromUtf16(u);
         size_t s = idx(args[0], 0), e = idx(Arg(args, 1), double(u.size()));
         return e > s ? FromUtf16(u.substr(s, e - s)) : std::string();
     });
     vm.Method(sp, "substring", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
         auto idx = [&](const Avm1Value& v, double dflt) {
-            double d = v.IsUndefined() ? dflt : vm.ToNumber(v);
+            double d = v.IsUndefined() ? dflt : Index(vm, v);
             if (std::isnan(d) || d < 0)
                 d = 0;
             return static_cast<size_t>(std::min(std::trunc(d), double(u.size())));
         };
         if (args.empty())
-            return FromUtf16(u);
+            return vm.m_version < 6 ? Avm1Value() : FromUtf16(u);
         size_t s = idx(args[0], 0), e = idx(Arg(args, 1), double(u.size()));
         if (s > e)
             std::swap(s, e);
@@ -540,15 +555,15 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     vm.Method(sp, "substr", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
         if (args.empty())
-            return FromUtf16(u);
-        double s = vm.ToNumber(args[0]);
+            return vm.m_version < 6 ? Avm1Value() : FromUtf16(u);
+        double s = Index(vm, args[0]);
         if (std::isnan(s))
             s = 0;
         s = std::trunc(s);
         if (s < 0)
             s = std::max(0.0, double(u.size()) + s);
         s = std::min(s, double(u.size()));
-        double len = args.size() > 1 && !args[1].IsUndefined() ? vm.ToNumber(args[1]) : double(u.size());
+        double len = args.size() > 1 && !args[1].IsUndefined() ? Index(vm, args[1]) : double(u.size());
         if (std::isnan(len))
             len = 0;
         len = std::trunc(len);
@@ -569,12 +584,16 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
             double l = vm.ToNumber(args[1]);
             limit = std::isnan(l) || l < 0 ? 0 : static_cast<size_t>(std::min(l, double(kAvm1MaxArrayLength)));
         }
-        if (args.empty() || args[0].IsUndefined()) {
+        // SWF 5 splits at commas when no separator is given, and not at all at an empty one.
+        const bool noSeparator = args.empty() || args[0].IsUndefined();
+        if (noSeparator && vm.m_version >= 6) {
             parts.emplace_back(FromUtf16(u));
         } else {
-            std::u16string sep = ToUtf16(vm.ToString(args[0]));
+            std::u16string sep = noSeparator ? u"," : ToUtf16(vm.ToString(args[0]));
             if (sep.empty()) {
-                if (vm.m_version < 6 || true)
+                if (vm.m_version < 6)
+                    parts.emplace_back(FromUtf16(u));
+                else
                     for (char16_t c : u)
                         parts.emplace_back(FromUtf16(std::u16string(1, c)));
             } else {
