@@ -205,7 +205,9 @@ void Avm1Builtins::InstallObject(Avm1Vm& vm, Avm1Object* g)
         Avm1Value getter = Arg(args, 1), setter = Arg(args, 2);
         if (name.empty() || !getter.IsObject() || getter.o->kind != Avm1Object::Kind::Function)
             return false;
-        Avm1Property& p = self->SetOwn(name, Avm1Value());
+        // The value a property held before stays behind the accessors (watchers see it).
+        Avm1Property* existing = self->FindOwn(name);
+        Avm1Property& p = existing ? *existing : self->SetOwn(name, Avm1Value());
         p.getter = getter.o;
         p.setter = setter.IsObject() && setter.o->kind == Avm1Object::Kind::Function ? setter.o : nullptr;
         return true;

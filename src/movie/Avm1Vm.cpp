@@ -82,6 +82,25 @@ std::string Avm1Vm::Key(const std::string& s) const { return m_version >= 7 ? s 
 
 // ---------------------------------------------------------------- objects
 
+int Avm1Vm::HookDepth(Avm1Object* o, const std::string& name) const
+{
+    auto it = m_hookDepth.find({o, Key(name)});
+    return it == m_hookDepth.end() ? 0 : it->second;
+}
+
+Avm1Vm::HookScope::HookScope(Avm1Vm& vm, Avm1Object* o, const std::string& name)
+    : m_depths(vm.m_hookDepth), m_key(o, vm.Key(name))
+{
+    ++m_depths[m_key];
+}
+
+Avm1Vm::HookScope::~HookScope()
+{
+    auto it = m_depths.find(m_key);
+    if (it != m_depths.end() && --it->second <= 0)
+        m_depths.erase(it);
+}
+
 Avm1Object* Avm1Vm::Alloc(Avm1Object::Kind kind, Avm1Object* proto)
 {
     if (m_heap.size() >= kAvm1MaxObjects)
@@ -184,8 +203,10 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
                 return out;
         }
         if (Avm1Property* p = cur->FindOwn(name); p && p->minVersion <= m_version) {
-            if (p->getter) {
+            // Past the bound on nested property hooks the stored value answers.
+            if (p->getter && HookDepth(cur, name) < kAvm1MaxHookDepth) {
                 Avm1Object* getter = p->getter;
+                HookScope hook(*this, cur, name);
                 return Call(getter, o, {});
             }
             return p->value;
@@ -229,16 +250,27 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
         auto it = o->watches.find(Key(name));
         if (it != o->watches.end()) {
             Avm1Watch w = it->second;
-            Avm1Value old = Get(o, name);
-            Avm1Value args[] = {Avm1Value(name), old, v, w.userData};
-            o->watches.erase(it);  // a watcher does not trigger itself
-            try {
-                v = Call(w.callback, o, args);
-            } catch (...) {
-                o->watches[Key(name)] = w;
-                throw;
+            // The old value as stored: accessors are not called for it.
+            Avm1Value old;
+            {
+                std::shared_ptr<SwfTimelineInstance> clip =
+                    o->kind == Avm1Object::Kind::Clip ? o->clip.lock() : nullptr;
+                if (!clip || !ClipGet(*clip, name, old)) {
+                    int hops = 0;
+                    for (Avm1Object* cur = o; cur && hops < 256; cur = cur->proto, ++hops)
+                        if (Avm1Property* p = cur->FindOwn(name); p && p->minVersion <= m_version) {
+                            old = p->value;
+                            break;
+                        }
+                }
             }
-            o->watches[Key(name)] = w;
+            Avm1Value args[] = {Avm1Value(name), old, v, w.userData};
+            // A watcher setting its own property calls itself again, down to
+            // the bound on nested property hooks; past it the value is stored as given.
+            if (HookDepth(o, name) < kAvm1MaxHookDepth) {
+                HookScope hook(*this, o, name);
+                v = Call(w.callback, o, args);
+            }
         }
     }
     if (o->kind == Avm1Object::Kind::Array) {
@@ -264,9 +296,14 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
                 return;
     }
     if (Avm1Property* p = o->FindOwn(name)) {
-        if (p->setter) {
+        if (p->setter && HookDepth(o, name) < kAvm1MaxHookDepth) {
             Avm1Value args[] = {v};
+            HookScope hook(*this, o, name);
             Call(p->setter, o, args);
+            return;
+        }
+        if (p->setter || p->getter) {
+            p->value = v;
             return;
         }
         if (p->flags & kReadOnly)
@@ -278,8 +315,9 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
     int hops = 0;
     for (Avm1Object* cur = o->proto; cur && hops < 256; cur = cur->proto, ++hops) {
         if (Avm1Property* p = cur->FindOwn(name); p && (p->setter || p->getter)) {
-            if (p->setter) {
+            if (p->setter && HookDepth(cur, name) < kAvm1MaxHookDepth) {
                 Avm1Value args[] = {v};
+                HookScope hook(*this, cur, name);
                 Call(p->setter, o, args);
             }
             return;
