@@ -47,10 +47,11 @@ Avm1Object* Avm1Vm::ClipObject(SwfTimelineInstance& clip)
 {
     if (clip.script)
         return clip.script;
-    const bool button = !clip.TimelineDef() && clip.Parent();
-    Avm1Object* proto = button ? m_buttonProto : m_clipProto;
+    const bool text = clip.textField != nullptr;
+    const bool button = !text && !clip.TimelineDef() && clip.Parent();
+    Avm1Object* proto = text ? m_textFieldProto : button ? m_buttonProto : m_clipProto;
     Avm1Object* o = Alloc(Avm1Object::Kind::Clip, proto);
-    o->className = button ? "Button" : "MovieClip";
+    o->className = text ? "TextField" : button ? "Button" : "MovieClip";
     o->clip = clip.weak_from_this();
     clip.script = o;
     return o;
@@ -260,13 +261,32 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
         }
         break;
     case 7:
-        if (!std::isnan(n))
+        if (!std::isnan(n)) {
             d->visible = n != 0;
+            if (!d->visible)
+                FocusHidden(clip);
+        }
         break;
     case 8:
     case 9: {
         if (!std::isfinite(n) || n < 0)
             break;
+        if (clip.textField) {
+            // A text field's size is its box: it grows, it does not scale.
+            const Matrix& m = d->matrix;
+            double scale = index == 8 ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
+            if (scale <= 0)
+                break;
+            Rect& box = clip.textField->bounds;
+            double local = std::min(n * 20 / scale, 1.0e8);
+            if (index == 8)
+                box.xMax = box.xMin + static_cast<int32_t>(local);
+            else
+                box.yMax = box.yMin + static_cast<int32_t>(local);
+            clip.textField->Invalidate();
+            clip.textField->touched = true;
+            break;
+        }
         Rect b = m_player.BoundsOf(clip, false);
         double local = (index == 8 ? b.Width() : b.Height()) / 20.0;
         if (b.xMin > b.xMax || local <= 0)

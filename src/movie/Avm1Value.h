@@ -43,7 +43,11 @@ struct Avm1Value {
 };
 
 /// ASSetPropFlags bits.
-enum Avm1PropFlags : uint8_t { kDontEnum = 1, kDontDelete = 2, kReadOnly = 4 };
+enum Avm1PropFlags : uint8_t {
+    kDontEnum = 1, kDontDelete = 2, kReadOnly = 4,
+    /// Enumeration lists the property even in versions that cannot read it.
+    kListedInEveryVersion = 8,
+};
 
 struct Avm1Property {
     Avm1Value value;

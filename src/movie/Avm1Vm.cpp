@@ -74,6 +74,7 @@ Avm1Vm::Avm1Vm(SwfPlayer& player, uint8_t version, std::shared_ptr<const std::ve
 {
     InstallGlobals();
     InstallClip();
+    InstallText();
 }
 
 Avm1Vm::~Avm1Vm() = default;
@@ -363,7 +364,7 @@ std::vector<std::string> Avm1Vm::EnumerableNames(Avm1Object* o)
                         out.push_back(it->second.name);
         for (const std::string& n : cur->OwnNames(false)) {
             const Avm1Property* p = cur->FindOwn(n);
-            if (!p || (p->flags & kDontEnum) || p->minVersion > m_version)
+            if (!p || (p->flags & kDontEnum) || (p->minVersion > m_version && !(p->flags & kListedInEveryVersion)))
                 continue;
             bool shadowed = false;
             for (size_t nearer = 0; nearer < level && !shadowed; ++nearer)

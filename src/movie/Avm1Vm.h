@@ -94,6 +94,12 @@ public:
     /// Calls `method` on every listener of a global broadcaster (Mouse, Key, Stage).
     void Broadcast(const std::string& object, const std::string& method);
     bool HasHandler(SwfTimelineInstance& clip, const std::string& name);
+    /// Binds a text field just placed to its variable (Avm1TextField.cpp).
+    void BindTextField(SwfTimelineInstance& field);
+    /// Takes the values of bound variables into their text fields.
+    void SyncTextFields();
+    /// A clip, button or field was hidden: it loses the keyboard focus.
+    void FocusHidden(SwfTimelineInstance& inst);
     /// The class registered for a sprite's exported symbol, or null.
     Avm1Object* ClassOfCharacter(uint16_t characterId);
     void CopyProperties(Avm1Object* from, Avm1Object* to);
@@ -172,6 +178,7 @@ private:
 
     void InstallGlobals();
     void InstallClip();
+    void InstallText();
     Avm1Value Execute(Frame& f);
     Flow Run(Frame& f, size_t end);
     Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee);
@@ -209,6 +216,11 @@ private:
     Avm1Object* m_buttonProto = nullptr;
     Avm1Object* m_errorProto = nullptr;
     Avm1Object* m_dateProto = nullptr;
+    Avm1Object* m_textFieldProto = nullptr;
+    Avm1Object* m_textFormatProto = nullptr;
+    Avm1Object* m_textSnapshotProto = nullptr;
+    size_t m_boundFields = 0;  ///< text fields placed with a variable
+    std::weak_ptr<SwfTimelineInstance> m_focus;  ///< what has the keyboard focus (Selection)
     std::vector<Avm1Object*> m_extraRoots;
     std::vector<Avm1Value*> m_valueRoots;
     std::map<std::string, Avm1Object*> m_registered;
@@ -245,6 +257,7 @@ private:
 
     friend struct Avm1Builtins;
     friend struct Avm1ClipBuiltins;
+    friend struct Avm1TextBuiltins;
 };
 
 } // namespace fnk::swf

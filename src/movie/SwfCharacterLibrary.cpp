@@ -427,8 +427,8 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
                 f.codes.push_back(wideCodes ? r.U16LE() : r.U8());
             if (hasLayout) {
                 f.ascent = r.I16LE();
-                r.I16LE();
-                r.I16LE();
+                f.descent = r.I16LE();
+                f.leading = r.I16LE();
                 for (size_t i = 0; i < n && r.Ok(); ++i)
                     f.advances.push_back(r.I16LE());
             }
@@ -495,24 +495,26 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         e.wordWrap = a & 0x40;
         e.multiline = a & 0x20;
         e.password = a & 0x10;
+        e.readOnly = a & 0x08;
         const bool hasColor = a & 0x04, hasMaxLength = a & 0x02;
         e.hasFont = a & 0x01;
         const bool hasFontClass = b & 0x80;
         e.autoSize = b & 0x40;
         const bool hasLayout = b & 0x20;
+        e.noSelect = b & 0x10;
         e.border = b & 0x08;
         e.html = b & 0x02;
         e.useOutlines = b & 0x01;
         if (e.hasFont)
             e.fontId = r.U16LE();
         if (hasFontClass)
-            r.CString();
+            e.fontClass = r.CString();
         if (e.hasFont || hasFontClass)
             e.height = r.U16LE();
         if (hasColor)
             e.color = ReadRgb(r, true);
         if (hasMaxLength)
-            r.U16LE();
+            e.maxLength = r.U16LE();
         if (hasLayout) {
             e.align = r.U8();
             e.leftMargin = r.U16LE();
@@ -524,6 +526,7 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         if (hasText) {
             std::string text = r.CString();
             e.text = e.html ? StripHtml(text) : text;
+            e.rawText = text;
         }
         if (!r.Ok())
             throw SwfParseError("DefineEditText cut short", tag.bodyOffset + r.FailOffset());

@@ -95,7 +95,7 @@ struct FontCharacter {
     std::vector<QPainterPath> glyphs;
     std::vector<uint16_t> codes;      ///< character code per glyph, when given
     std::vector<int16_t> advances;    ///< per glyph, when the font has a layout
-    int16_t ascent = 0;
+    int16_t ascent = 0, descent = 0, leading = 0;  ///< layout, in glyph units (when `advances` is given)
 };
 
 struct TextRun {
@@ -124,6 +124,10 @@ struct EditTextCharacter {
     int16_t leading = 0;
     bool wordWrap = false, multiline = false, password = false, border = false, html = false;
     bool useOutlines = false, autoSize = false, hasFont = false;
+    bool readOnly = false, noSelect = false;
+    uint16_t maxLength = 0;  ///< 0: no limit
+    std::string fontClass;
+    std::string rawText;     ///< the initial text as the tag holds it (HTML when `html`)
 };
 
 struct ButtonRecord {

@@ -4,6 +4,7 @@
 
 #include "SwfCharacters.h"
 #include "SwfDrawing.h"
+#include "SwfTextField.h"
 #include "SwfTypes.h"
 
 #include <cstdint>
@@ -90,6 +91,9 @@ public:
     /// Clip event handlers from its placement: event flags and action bytes.
     std::vector<std::pair<uint32_t, ActionCommand>> clipActions;
     bool loaded = false;  ///< the load event has run
+    /// The state of a text field (an instance of DefineEditText or made by
+    /// createTextField); such an instance has no timeline and no children.
+    std::shared_ptr<SwfTextField> textField;
 
 private:
     const Timeline* m_timeline;

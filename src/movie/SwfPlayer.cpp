@@ -107,6 +107,7 @@ void SwfPlayer::Start()
     m_vm->BeginFrame();
     ApplyFrame(*m_root, 0, true);
     RunQueue();
+    m_vm->SyncTextFields();
     m_vm->Collect();
 }
 
@@ -309,7 +310,8 @@ std::shared_ptr<SwfTimelineInstance> SwfPlayer::Instantiate(uint16_t characterId
         return nullptr;
     const bool sprite = std::holds_alternative<SpriteCharacter>(*c);
     const bool button = std::holds_alternative<ButtonCharacter>(*c);
-    if (!sprite && !button)
+    const auto* edit = std::get_if<EditTextCharacter>(c);
+    if (!sprite && !button && !edit)
         return nullptr;
     // Besides the live count, the number made per tick is bounded: sprites
     // that replace themselves at every level would otherwise rebuild whole
@@ -325,6 +327,11 @@ std::shared_ptr<SwfTimelineInstance> SwfPlayer::Instantiate(uint16_t characterId
         inst->frame = 0;
         inst->playing = false;
         ShowButtonState(*inst, 0x01);
+    }
+    if (edit) {
+        inst->frame = 0;
+        inst->playing = false;
+        inst->textField = std::make_shared<SwfTextField>(SwfTextField::FromCharacter(*edit, *m_library));
     }
     return inst;
 }
@@ -382,7 +389,8 @@ void SwfPlayer::Place(SwfTimelineInstance& inst, const PlaceCommand& p)
         obj.characterId = p.characterId;
         // Unnamed clips get the player's running instance names, parents first.
         const Character* c = m_library->Find(p.characterId);
-        if (obj.name.empty() && c && (std::holds_alternative<SpriteCharacter>(*c) || std::holds_alternative<ButtonCharacter>(*c)))
+        if (obj.name.empty() && c && (std::holds_alternative<SpriteCharacter>(*c) || std::holds_alternative<ButtonCharacter>(*c) ||
+                                      std::holds_alternative<EditTextCharacter>(*c)))
             obj.name = "instance" + std::to_string(++m_instanceNames);
         obj.instance = Instantiate(p.characterId, inst);
         created = obj.instance != nullptr;
@@ -403,6 +411,10 @@ void SwfPlayer::Place(SwfTimelineInstance& inst, const PlaceCommand& p)
         obj.visible = *p.visible;
     if (created) {
         std::shared_ptr<SwfTimelineInstance> child = obj.instance;
+        if (child->textField) {
+            m_vm->BindTextField(*child);
+            return;
+        }
         if (!p.clipActions.empty())
             child->clipActions = p.clipActions;
         InitClip(*child, nullptr);
@@ -604,6 +616,29 @@ SwfTimelineInstance* SwfPlayer::CreateEmptyClip(SwfTimelineInstance& parent, con
     return inst.get();
 }
 
+SwfTimelineInstance* SwfPlayer::CreateTextField(SwfTimelineInstance& parent, const std::string& name, int32_t depth,
+                                                const Rect& box)
+{
+    if (depth < 0 || depth > kMaxScriptDepth || parent.objects.size() >= kMaxDisplayListSize ||
+        parent.Nesting() + 1 > kMaxSpriteNesting || *m_liveInstances >= kMaxLiveInstances)
+        return nullptr;
+    Remove(parent, depth);
+    auto inst = std::make_shared<SwfTimelineInstance>(nullptr, &parent, parent.Nesting() + 1, m_liveInstances);
+    inst->createdTick = m_tick;
+    inst->frame = 0;
+    inst->playing = false;
+    inst->loaded = true;
+    inst->textField = std::make_shared<SwfTextField>();
+    inst->textField->bounds = box;
+    SwfDisplayObject obj;
+    obj.depth = depth;
+    obj.name = name;
+    obj.instance = inst;
+    obj.fromTimeline = false;
+    parent.objects.emplace(depth, std::move(obj));
+    return inst.get();
+}
+
 SwfTimelineInstance* SwfPlayer::DuplicateClip(SwfTimelineInstance& src, const std::string& name, int32_t depth,
                                               Avm1Object* init)
 {
@@ -724,6 +759,8 @@ bool SwfPlayer::ContentBounds(SwfTimelineInstance& inst, const Matrix& m, Rect& 
     bool any = false;
     Rect acc;
     Rect drawn;
+    if (inst.textField)
+        Unite(acc, any, Transform(inst.textField->bounds, m));
     if (inst.drawing.Bounds(drawn))
         Unite(acc, any, Transform(drawn, m));
     for (const SwfAttachedBitmap& b : inst.bitmaps)

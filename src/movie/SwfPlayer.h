@@ -76,6 +76,8 @@ public:
     SwfTimelineInstance* AttachClip(SwfTimelineInstance& parent, const std::string& symbol, const std::string& name,
                                     int32_t depth, Avm1Object* init);
     SwfTimelineInstance* CreateEmptyClip(SwfTimelineInstance& parent, const std::string& name, int32_t depth);
+    /// A text field made by script at `depth`, its box in twips of the parent.
+    SwfTimelineInstance* CreateTextField(SwfTimelineInstance& parent, const std::string& name, int32_t depth, const Rect& box);
     SwfTimelineInstance* DuplicateClip(SwfTimelineInstance& src, const std::string& name, int32_t depth, Avm1Object* init);
     void RemoveClip(SwfTimelineInstance& inst);
     void SwapDepths(SwfTimelineInstance& inst, int32_t depth, SwfTimelineInstance* other);

@@ -2,6 +2,7 @@
 
 #include "SwfConstants.h"
 #include "SwfShapeParser.h"
+#include "SwfTextFont.h"
 
 #include <QBrush>
 #include <QFont>
@@ -11,6 +12,7 @@
 #include <QPen>
 #include <QRadialGradient>
 #include <QStringDecoder>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -304,6 +306,11 @@ private:
             return std::nullopt;
         const Matrix m = obj.matrix.Then(parent);
         const QTransform t = ToQ(m);
+        if (obj.instance && obj.instance->textField) {
+            const Rect& r = obj.instance->textField->bounds;
+            return t.mapRect(QRectF(r.xMin, r.yMin, double(r.xMax) - r.xMin, double(r.yMax) - r.yMin).adjusted(0, 0, 0, 40))
+                .adjusted(-2, -2, 2, 2);
+        }
         if (obj.instance) {
             std::optional<QRectF> all;
             for (const SwfAttachedBitmap& b : obj.instance->bitmaps)
@@ -506,6 +513,22 @@ private:
     void DrawCharacter(QPainter& p, const SwfDisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting,
                        bool maskMode)
     {
+        if (obj.instance && obj.instance->textField) {
+            const SwfTextField& field = *obj.instance->textField;
+            // Device text cannot turn: a field without embedded fonts under a
+            // rotated or skewed transform is not drawn at all.
+            if (!field.embedFonts && (std::fabs(m.b) > 0.001 * std::fabs(m.a) || std::fabs(m.c) > 0.001 * std::fabs(m.d)))
+                return;
+            const Character* c = m_lib.Find(obj.characterId);
+            const auto* e = c ? std::get_if<EditTextCharacter>(c) : nullptr;
+            // A field as the movie defines it, untouched by script, keeps the
+            // movie's own text bytes (older movies hold them in a code page).
+            if (e && !field.touched)
+                DrawEditText(p, *e, m, cx, maskMode);
+            else
+                DrawTextField(p, field, m, cx, maskMode);
+            return;
+        }
         if (obj.instance) {
             const SwfTimelineInstance& inst = *obj.instance;
             auto mask = inst.scriptMask.lock();
@@ -917,9 +940,10 @@ private:
             return;
         p.setTransform(ToQ(m));
         if (e.border) {
-            p.setPen(QPen(maskMode ? QColor(Qt::black) : ToColor(cx.Apply({0, 0, 0, 255})), 0));
+            p.setPen(Qt::NoPen);
             p.setBrush(maskMode ? QColor(Qt::black) : ToColor(cx.Apply({255, 255, 255, 255})));
             p.drawRect(box);
+            DrawFieldBorder(p, box, maskMode ? QColor(Qt::black) : ToColor(cx.Apply({0, 0, 0, 255})));
         }
         QString text = DecodeText(e.text);
         // Fonts need the GUI application; without one (command-line use
@@ -957,6 +981,118 @@ private:
         p.save();
         p.setClipRect(box.adjusted(0, 0, 0, kGutter));
         p.drawText(area, text, opt);
+        p.restore();
+    }
+
+    /// A field's border: a hairline one canvas pixel wide on the pixels the
+    /// box edges fall in, drawn at a quarter of its colour's strength (where
+    /// two sides meet, twice). Turned boxes get a plain outline.
+    static void DrawFieldBorder(QPainter& p, const QRectF& box, QColor color)
+    {
+        const QTransform t = p.transform();
+        if (t.type() > QTransform::TxScale) {
+            p.setPen(QPen(color, 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(box);
+            return;
+        }
+        const QRectF d = t.mapRect(box);
+        const double x0 = std::floor(d.left()), x1 = std::floor(d.right());
+        const double y0 = std::floor(d.top()), y1 = std::floor(d.bottom());
+        color.setAlphaF(color.alphaF() * 0.25);
+        p.save();
+        p.setTransform(QTransform());
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRect(QRectF(x0, y0, x1 - x0 + 1, 1));
+        p.drawRect(QRectF(x0, y1, x1 - x0 + 1, 1));
+        p.drawRect(QRectF(x0, y0, 1, y1 - y0 + 1));
+        p.drawRect(QRectF(x1, y0, 1, y1 - y0 + 1));
+        p.restore();
+    }
+
+    static Rgba RgbOf(uint32_t c) { return Rgba{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255}; }
+
+    /// A field as script left it: background and border, then its text
+    /// paragraph by paragraph with each run's font, size, colour and style.
+    void DrawTextField(QPainter& p, const SwfTextField& f, const Matrix& m, const ColorTransform& cx, bool maskMode)
+    {
+        const Rect& b = f.bounds;
+        QRectF box(b.xMin, b.yMin, double(b.xMax) - b.xMin, double(b.yMax) - b.yMin);
+        if (!Spend(p, ToQ(m), box.adjusted(0, 0, 0, 40), 64 + static_cast<int64_t>(f.Length())))
+            return;
+        p.setTransform(ToQ(m));
+        if (f.background) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(f.backgroundColor))));
+            p.drawRect(box);
+        }
+        if (f.border)
+            DrawFieldBorder(p, box, maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(f.borderColor))));
+        if (f.Length() == 0 || !QGuiApplication::instance())
+            return;
+        constexpr double kGutter = 40;
+        // The first line sits two pixels lower than the gutter alone would put it.
+        constexpr double kTextDrop = 40;
+        p.save();
+        p.setClipRect(box.adjusted(0, 0, 0, kGutter));
+        const std::u16string& all = f.Text();
+        double y = box.top() + kGutter + kTextDrop;
+        size_t start = 0;
+        int paragraphs = 0;
+        while (start <= all.size() && paragraphs++ < 10000) {
+            size_t end = f.multiline ? all.find(u'\r', start) : std::u16string::npos;
+            if (end == std::u16string::npos)
+                end = all.size();
+            const SwfTextFormat& pf = f.FormatAt(start < all.size() ? start : all.size() - 1);
+            QString text = QString::fromStdU16String(all.substr(start, end - start));
+            if (f.password)
+                text = QString(text.size(), QLatin1Char('*'));
+            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            QFont base = SwfTextFieldFont(pf, pf.size * 20, f.fromMovie);
+            QTextLayout layout(text, base);
+            QList<QTextLayout::FormatRange> ranges;
+            for (size_t i = start; i < end;) {
+                size_t j = i;
+                const SwfTextFormat& rf = f.FormatAt(i);
+                while (j < end && f.FormatAt(j) == rf)
+                    ++j;
+                QTextCharFormat cf;
+                cf.setFont(SwfTextFieldFont(rf, rf.size * 20, f.fromMovie));
+                cf.setForeground(maskMode ? QColor(Qt::black) : ToColor(cx.Apply(RgbOf(rf.color))));
+                ranges.append({static_cast<int>(i - start), static_cast<int>(j - i), cf});
+                i = j;
+            }
+            layout.setFormats(ranges);
+            QTextOption opt;
+            opt.setAlignment(pf.align == TextAlign::Right ? Qt::AlignRight : pf.align == TextAlign::Center ? Qt::AlignHCenter
+                             : pf.align == TextAlign::Justify ? Qt::AlignJustify : Qt::AlignLeft);
+            opt.setWrapMode(f.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+            layout.setTextOption(opt);
+            const double left = box.left() + kGutter + 20 * (pf.leftMargin + pf.blockIndent);
+            double width = box.width() - 2 * kGutter - 20 * (pf.leftMargin + pf.rightMargin + pf.blockIndent);
+            if (width <= 0)
+                width = 1e6;
+            layout.beginLayout();
+            double ly = 0;
+            bool first = true;
+            for (int guard = 0; guard < 10000; ++guard) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                const double indent = first ? 20 * pf.indent : 0;
+                line.setLineWidth(std::max(1.0, width - indent));
+                line.setPosition(QPointF(indent, ly));
+                ly += line.height() + 20 * pf.leading;
+                first = false;
+            }
+            layout.endLayout();
+            layout.draw(&p, QPointF(left, y));
+            y += ly;
+            if (end >= all.size() || y > box.bottom() + kGutter)
+                break;
+            start = end + 1;
+        }
         p.restore();
     }
 

@@ -410,7 +410,7 @@ uint16_t SwfWriter::DefineEditText(const EditTextPlan& plan)
         bits.Flag(true);             // no select
         bits.Flag(plan.border);
         bits.Flag(false);            // was static
-        bits.Flag(false);            // HTML
+        bits.Flag(plan.html);
         bits.Flag(false);            // use outlines
         bits.Flush();
     }
@@ -422,7 +422,8 @@ uint16_t SwfWriter::DefineEditText(const EditTextPlan& plan)
     w.U16LE(0);  // right margin
     w.U16LE(0);  // indent
     w.U16LE(0);  // leading
-    w.U8(0);  // variable name ""
+    w.Text(plan.variable);
+    w.U8(0);
     w.Text(plan.text);
     w.U8(0);
     SwfTimelineWriter::AppendTag(m_definitions, uint16_t(TagCode::DefineEditText), w.Data(), true);

@@ -33,6 +33,8 @@ struct EditTextPlan {
     bool multiline = false;
     bool wordWrap = false;
     bool border = false;
+    bool html = false;       ///< `text` is HTML
+    std::string variable;    ///< the variable the field shows, or none
 };
 
 class SwfWriter {

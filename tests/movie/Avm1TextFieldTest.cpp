@@ -1,0 +1,418 @@
+// Text fields from script: small movies made with the SWF writer run in the
+// player and trace what a field answers; the field model's HTML, formats
+// and bounds directly.
+#include "SwfActionBuilder.h"
+#include "SwfCharacterLibrary.h"
+#include "SwfPlayer.h"
+#include "SwfTextField.h"
+#include "SwfWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace fnk::swf;
+
+namespace {
+
+enum Op : uint8_t {
+    kGetVariable = 0x1C, kSetVariable = 0x1D, kTrace = 0x26, kPop = 0x17, kTypeOf = 0x44, kNewObject = 0x40,
+    kGetMember = 0x4E, kSetMember = 0x4F, kCallMethod = 0x52, kInitObject = 0x43,
+};
+
+using Push = std::function<void(SwfActionBuilder&)>;
+
+Push Str(std::string s) { return [s](SwfActionBuilder& b) { b.PushString(s); }; }
+Push Num(double d) { return [d](SwfActionBuilder& b) { b.PushNumber(d); }; }
+Push Bool(bool v) { return [v](SwfActionBuilder& b) { b.PushBool(v); }; }
+Push Null() { return [](SwfActionBuilder& b) { b.PushNull(); }; }
+
+/// Pushes the value at a dotted path ("t.text": variable t, member text).
+Push Path(std::string path)
+{
+    return [path](SwfActionBuilder& b) {
+        size_t dot = path.find('.');
+        b.PushString(path.substr(0, dot)).Op(kGetVariable);
+        while (dot != std::string::npos) {
+            size_t next = path.find('.', dot + 1);
+            b.PushString(path.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1)).Op(kGetMember);
+            dot = next;
+        }
+    };
+}
+
+/// A call of obj.method(args...), its result left on the stack.
+Push Call(std::string obj, std::string method, std::vector<Push> args = {})
+{
+    return [=](SwfActionBuilder& b) {
+        for (auto it = args.rbegin(); it != args.rend(); ++it)
+            (*it)(b);
+        b.PushNumber(double(args.size()));
+        Path(obj)(b);
+        b.PushString(method).Op(kCallMethod);
+    };
+}
+
+/// new Class(args...)
+Push New(std::string cls, std::vector<Push> args = {})
+{
+    return [=](SwfActionBuilder& b) {
+        for (auto it = args.rbegin(); it != args.rend(); ++it)
+            (*it)(b);
+        b.PushNumber(double(args.size())).PushString(cls).Op(kNewObject);
+    };
+}
+
+/// A script as a list of statements.
+struct Script {
+    SwfActionBuilder b;
+    Script& Trace(const Push& v)
+    {
+        v(b);
+        b.Op(kTrace);
+        return *this;
+    }
+    Script& Do(const Push& v)
+    {
+        v(b);
+        b.Op(kPop);
+        return *this;
+    }
+    /// obj.name = value (obj a dotted path) or a variable when obj is empty.
+    Script& Set(const std::string& obj, const std::string& name, const Push& v)
+    {
+        if (obj.empty()) {
+            b.PushString(name);
+            v(b);
+            b.Op(kSetVariable);
+            return *this;
+        }
+        Path(obj)(b);
+        b.PushString(name);
+        v(b);
+        b.Op(kSetMember);
+        return *this;
+    }
+    /// A field "t" 100 by 20 pixels at depth 1 of the root.
+    Script& MakeField(const std::string& name = "t")
+    {
+        return Do(Call("_root", "createTextField", {Str(name), Num(1), Num(10), Num(20), Num(100), Num(20)}));
+    }
+};
+
+std::vector<std::string> Traces(uint8_t version, const Script& s, const std::function<void(SwfWriter&)>& more = {})
+{
+    SwfWriter w(version, {0, 8000, 0, 6000}, 12);
+    if (more)
+        more(w);
+    w.Timeline().DoAction(s.b.Bytes());
+    w.Timeline().ShowFrame();
+    std::vector<std::string> lines;
+    SwfPlayer player(SwfCharacterLibrary::Load(w.Finish(false)), {}, [&](const std::string& l) { lines.push_back(l); });
+    return lines;
+}
+
+struct PropertyCase {
+    const char* name;
+    const char* property;
+    Push value;
+    std::string want;
+};
+
+class TextFieldProperties : public testing::TestWithParam<PropertyCase> {};
+
+TEST_P(TextFieldProperties, ConvertWhatIsSetAsThePlayerDoes)
+{
+    const PropertyCase& c = GetParam();
+    Script s;
+    s.MakeField().Set("t", c.property, c.value).Trace(Path(std::string("t.") + c.property));
+    EXPECT_EQ(Traces(8, s), std::vector<std::string>{c.want});
+}
+
+const PropertyCase kProperties[] = {
+    {"AutoSizeTrueIsLeft", "autoSize", Bool(true), "left"},
+    {"AutoSizeFalseIsNone", "autoSize", Bool(false), "none"},
+    {"AutoSizeNamesIgnoreCase", "autoSize", Str("CENTER"), "center"},
+    {"AutoSizeUnknownNameIsNone", "autoSize", Str("middle"), "none"},
+    {"TypeTakesInput", "type", Str("input"), "input"},
+    {"TypeIgnoresOtherNames", "type", Str("static"), "dynamic"},
+    {"MaxCharsZeroIsNull", "maxChars", Num(0), "null"},
+    {"MaxCharsKeepsALimit", "maxChars", Num(5), "5"},
+    {"ColourKeepsTwentyFourBits", "backgroundColor", Num(0x1FF00FF), "16711935"},
+    {"NegativeColourWraps", "borderColor", Num(-1), "16777215"},
+    {"HtmlIsABoolean", "html", Str("yes"), "true"},
+    {"TextOfANumber", "text", Num(5), "5"},
+    {"VariableNullIsNull", "variable", Null(), "null"},
+    {"ScrollStaysOnTheFirstLineOfShortText", "scroll", Num(7), "1"},
+    {"TabIndexUnsetIsUndefined", "tabIndex", Null(), "undefined"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Avm1, TextFieldProperties, testing::ValuesIn(kProperties),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HtmlCase {
+    const char* name;
+    std::string html;
+    std::string wantText;
+    std::string wantHtml;
+};
+
+class TextFieldHtml : public testing::TestWithParam<HtmlCase> {};
+
+TEST_P(TextFieldHtml, ReadsMarkupAndWritesItBack)
+{
+    const HtmlCase& c = GetParam();
+    Script s;
+    s.MakeField().Set("t", "html", Bool(true)).Set("t", "htmlText", Str(c.html)).Trace(Path("t.text")).Trace(Path("t.htmlText"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{c.wantText, c.wantHtml}));
+}
+
+const std::string kFont = R"(<FONT FACE="Times New Roman" SIZE="12" COLOR="#000000" LETTERSPACING="0" KERNING="0">)";
+
+const HtmlCase kHtml[] = {
+    {"PlainText", "abc", "abc", R"(<P ALIGN="LEFT">)" + kFont + "abc</FONT></P>"},
+    {"StylesNestInsideTheFont", "<b>a<i>b</i></b><u>c</u>", "abc",
+     R"(<P ALIGN="LEFT">)" + kFont + "<B>a</B><B><I>b</I></B><U>c</U></FONT></P>"},
+    {"ParagraphsAndBreaksBecomeReturns", "<p align='right'>a</p><p>b<br>c</p>", "a\rb\rc",
+     R"(<P ALIGN="RIGHT">)" + kFont + R"(a</FONT></P><P ALIGN="LEFT">)" + kFont + R"(b</FONT></P><P ALIGN="LEFT">)" +
+         kFont + "c</FONT></P>"},
+    {"EntitiesDecodeAndEscapeAgain", "&lt;&amp;&#65;&quot;&bogus;", "<&A\"&bogus;",
+     R"(<P ALIGN="LEFT">)" + kFont + "&lt;&amp;A&quot;&amp;bogus;</FONT></P>"},
+    {"FontAttributes", R"(<font face="Arial" size="20" color="#FF0000">x</font>)", "x",
+     R"(<P ALIGN="LEFT"><FONT FACE="Arial" SIZE="20" COLOR="#FF0000" LETTERSPACING="0" KERNING="0">x</FONT></P>)"},
+    {"ColourWithoutHashIsIgnored", R"(<font color="FF0000">x</font>)", "x", R"(<P ALIGN="LEFT">)" + kFont + "x</FONT></P>"},
+    {"LinksKeepTheirTarget", R"(<a href="http://x/" target="_blank">go</a>)", "go",
+     R"(<P ALIGN="LEFT">)" + kFont + R"(<A HREF="http://x/" TARGET="_blank">go</A></FONT></P>)"},
+    {"TextFormatTagSetsParagraphMargins", R"(<textformat leftmargin="3" leading="2"><p>x</p></textformat>)", "x",
+     R"(<TEXTFORMAT LEFTMARGIN="3" LEADING="2"><P ALIGN="LEFT">)" + kFont + "x</FONT></P></TEXTFORMAT>"},
+    {"ListItemsAreBullets", "<li>x</li>", "x", "<LI>" + kFont + "x</FONT></LI>"},
+    {"AnUnclosedTagEndsTheText", "ab<b", "ab", R"(<P ALIGN="LEFT">)" + kFont + "ab</FONT></P>"},
+    {"EmptyTextHasNoMarkup", "", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Avm1, TextFieldHtml, testing::ValuesIn(kHtml),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Avm1TextField, IsAnObjectReachableByItsPathWithADepth)
+{
+    Script s;
+    s.MakeField("label")
+        .Trace([](SwfActionBuilder& b) { Path("label")(b); b.Op(kTypeOf); })
+        .Trace(Path("label"))
+        .Trace(Path("_root.label._name"))
+        .Trace(Call("label", "getDepth"))
+        .Trace(Path("label._x"))
+        .Do(Call("label", "removeTextField"))
+        .Trace([](SwfActionBuilder& b) { Path("label")(b); b.Op(kTypeOf); });
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"object", "_level0.label", "label", "1", "10", "undefined"}));
+}
+
+TEST(Avm1TextField, CreateTextFieldAnswersTheFieldOnlyFromVersion8)
+{
+    for (uint8_t version : {6, 7, 8}) {
+        Script s;
+        s.Trace(Call("_root", "createTextField", {Str("t"), Num(1), Num(0), Num(0), Num(10), Num(10)})).Trace(Path("t"));
+        const std::string first = version >= 8 ? "_level0.t" : "undefined";
+        EXPECT_EQ(Traces(version, s), (std::vector<std::string>{first, "_level0.t"})) << "version " << int(version);
+    }
+}
+
+TEST(Avm1TextField, TextFormatTakesItsArgumentsInOrderAndAppliesToRanges)
+{
+    Script s;
+    s.MakeField()
+        .Set("", "f", New("TextFormat", {Str("Arial"), Num(20), Num(0xFF), Bool(true), Bool(false), Bool(true),
+                                         Str("http://a/"), Str("_top"), Str("center"), Num(1), Num(2), Num(3), Num(4)}))
+        .Trace(Path("f.font")).Trace(Path("f.size")).Trace(Path("f.color")).Trace(Path("f.bold"))
+        .Trace(Path("f.italic")).Trace(Path("f.underline")).Trace(Path("f.url")).Trace(Path("f.target"))
+        .Trace(Path("f.align")).Trace(Path("f.leftMargin")).Trace(Path("f.rightMargin")).Trace(Path("f.indent"))
+        .Trace(Path("f.leading")).Trace(Path("f.bullet"))
+        .Set("t", "text", Str("abcd"))
+        .Set("", "g", New("TextFormat"))
+        .Set("g", "bold", Bool(true))
+        .Do(Call("t", "setTextFormat", {Num(1), Num(3), Path("g")}))
+        .Trace(Path("g.size"))
+        .Trace([](SwfActionBuilder& b) { Call("t", "getTextFormat", {Num(1), Num(3)})(b); b.PushString("bold").Op(kGetMember); })
+        .Trace([](SwfActionBuilder& b) { Call("t", "getTextFormat")(b); b.PushString("bold").Op(kGetMember); })
+        .Trace([](SwfActionBuilder& b) { Call("t", "getTextFormat")(b); b.PushString("size").Op(kGetMember); })
+        .Trace([](SwfActionBuilder& b) { Call("t", "getTextFormat", {Num(2), Num(2)})(b); b.PushString("size").Op(kGetMember); });
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"Arial", "20", "255", "true", "false", "true", "http://a/", "_top",
+                                                    "center", "1", "2", "3", "4", "null", "null", "true", "null", "12",
+                                                    "null"}));
+}
+
+TEST(Avm1TextField, NewTextFormatReachesOnlyTextSetAfterIt)
+{
+    Script s;
+    s.MakeField()
+        .Set("t", "text", Str("old"))
+        .Set("", "f", New("TextFormat"))
+        .Set("f", "size", Num(30))
+        .Do(Call("t", "setNewTextFormat", {Path("f")}))
+        .Trace([](SwfActionBuilder& b) { Call("t", "getTextFormat")(b); b.PushString("size").Op(kGetMember); })
+        .Trace([](SwfActionBuilder& b) { Call("t", "getNewTextFormat")(b); b.PushString("size").Op(kGetMember); })
+        .Set("t", "text", Str("new"))
+        .Trace([](SwfActionBuilder& b) { Call("t", "getTextFormat")(b); b.PushString("size").Op(kGetMember); })
+        .Do(Call("t", "replaceSel", {Str("!")}))
+        .Trace(Path("t.text"))
+        .Trace(Path("t.length"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"12", "30", "30", "new!", "4"}));
+}
+
+TEST(Avm1TextField, VariableBindingWorksBothWays)
+{
+    Script s;
+    s.Trace(Path("v"))
+        .Set("", "v", Str("from script"))
+        .Trace(Path("shown.text"))
+        .Set("shown", "text", Str("typed"))
+        .Trace(Path("v"))
+        .Trace(Path("shown.variable"));
+    auto movie = [](SwfWriter& w) {
+        EditTextPlan plan;
+        plan.bounds = {0, 2000, 0, 400};
+        plan.text = "Hello";
+        plan.variable = "v";
+        uint16_t id = w.DefineEditText(plan);
+        Placement p;
+        p.depth = 1;
+        p.characterId = id;
+        p.name = "shown";
+        w.Timeline().Place(p);
+    };
+    EXPECT_EQ(Traces(6, s, movie), (std::vector<std::string>{"Hello", "from script", "typed", "v"}));
+}
+
+TEST(Avm1TextField, FocusMovesToInputFieldsAndLeavesHiddenOnes)
+{
+    Script s;
+    SwfActionBuilder onSet;
+    onSet.PushString("n").Op(kGetVariable).Op(kTrace);
+    s.MakeField()
+        .Set("t", "type", Str("input"))
+        .Set("", "l", [](SwfActionBuilder& b) { b.PushNumber(0).Op(kInitObject); });
+    s.b.PushString("l").Op(kGetVariable).PushString("onSetFocus").DefineFunction("", {"o", "n"}, onSet).Op(kSetMember);
+    s.Do(Call("Selection", "addListener", {Path("l")}))
+        .Trace(Call("Selection", "setFocus", {Path("t")}))
+        .Trace(Call("Selection", "getFocus"))
+        .Set("t", "_visible", Bool(false))
+        .Trace(Call("Selection", "getFocus"))
+        .Trace(Call("Selection", "setFocus", {Path("t")}));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"_level0.t", "true", "_level0.t", "null", "null", "false"}));
+}
+
+// ------------------------------------------------------------ the model
+
+TEST(SwfTextField, DeeplyNestedMarkupKeepsItsTextWithinTheDepthBound)
+{
+    std::string html;
+    for (int i = 0; i < 5000; ++i)
+        html += "<b><font size='+1'>";
+    html += "deep";
+    for (int i = 0; i < 5000; ++i)
+        html += "</font></b>";
+    html += "after";
+    SwfTextField f;
+    f.SetHtml(html);
+    EXPECT_EQ(f.Text(), u"deepafter");
+    // Nesting past the bound takes no effect; what was open within it closes again.
+    EXPECT_EQ(f.FormatAt(0).size, 12 + kMaxHtmlDepth / 2);
+    EXPECT_TRUE(f.FormatAt(0).bold);
+    EXPECT_FALSE(f.FormatAt(4).bold);
+    EXPECT_EQ(f.FormatAt(4).size, 12);
+}
+
+TEST(SwfTextField, TextIsBoundedAndFormatsStayFew)
+{
+    SwfTextField f;
+    f.SetText(std::u16string(kMaxTextFieldLength + 10, u'x'));
+    EXPECT_EQ(f.Length(), kMaxTextFieldLength);
+    f.Replace(0, 0, u"more", f.newFormat);
+    EXPECT_EQ(f.Length(), kMaxTextFieldLength);
+
+    SwfTextField g;
+    g.SetText(std::u16string(kMaxTextFormats * 2, u'y'));
+    for (size_t i = 0; i < kMaxTextFormats * 2; ++i) {
+        SwfTextFormatPatch p;
+        p.size = double(i % 1000 + 1);
+        p.color = uint32_t(i);
+        g.ApplyFormat(i, i + 1, p);
+    }
+    // Every character keeps a format of its own only while there is room;
+    // the field never holds more than the bound.
+    EXPECT_EQ(g.FormatAt(5).color, 5u);
+    EXPECT_EQ(g.Length(), kMaxTextFormats * 2);
+}
+
+TEST(SwfTextField, ParagraphAttributesReachWholeParagraphs)
+{
+    SwfTextField f;
+    f.SetText(u"one\rtwo\rthree");
+    SwfTextFormatPatch p;
+    p.align = TextAlign::Center;
+    p.bold = true;
+    f.ApplyFormat(5, 6, p);  // inside "two"
+    EXPECT_EQ(f.FormatAt(4).align, TextAlign::Center);
+    EXPECT_EQ(f.FormatAt(6).align, TextAlign::Center);
+    EXPECT_FALSE(f.FormatAt(4).bold);
+    EXPECT_TRUE(f.FormatAt(5).bold);
+    EXPECT_EQ(f.FormatAt(0).align, TextAlign::Left);
+    EXPECT_EQ(f.FormatAt(9).align, TextAlign::Left);
+    const SwfTextFormatPatch mixed = f.FormatOf(0, f.Length());
+    EXPECT_FALSE(mixed.align.has_value());
+    EXPECT_FALSE(mixed.bold.has_value());
+    ASSERT_TRUE(mixed.size.has_value());
+    EXPECT_EQ(*mixed.size, 12);
+}
+
+TEST(SwfTextField, AutoSizeFollowsTheTextFromTheAnchoredSide)
+{
+    SwfGlyphMeasure m;
+    m.advance = [](char16_t, const SwfTextFormat&) { return 100.0; };  // five pixels a character
+    m.vertical = [](const SwfTextFormat&, double& a, double& d) {
+        a = 200;
+        d = 40;
+    };
+    struct Row {
+        SwfTextField::AutoSize mode;
+        Rect want;
+    };
+    for (const Row& r : {Row{SwfTextField::AutoSize::Left, {1000, 1000 + 400 + 80, 0, 240 + 80}},
+                         Row{SwfTextField::AutoSize::Right, {3000 - 480, 3000, 0, 320}},
+                         Row{SwfTextField::AutoSize::Center, {2000 - 240, 2000 + 240, 0, 320}},
+                         Row{SwfTextField::AutoSize::None, {1000, 3000, 0, 1000}}}) {
+        SwfTextField f;
+        f.bounds = {1000, 3000, 0, 1000};
+        f.SetText(u"abcd");
+        f.autoSize = r.mode;
+        f.ApplyAutoSize(m);
+        EXPECT_EQ(f.bounds, r.want) << int(r.mode);
+    }
+}
+
+TEST(SwfTextField, WordWrapBreaksAtSpacesAndCountsScrollLines)
+{
+    SwfGlyphMeasure m;
+    m.advance = [](char16_t, const SwfTextFormat&) { return 100.0; };
+    m.vertical = [](const SwfTextFormat&, double& a, double& d) {
+        a = 160;
+        d = 40;
+    };
+    SwfTextField f;
+    f.bounds = {0, 80 + 1000, 0, 80 + 400};  // ten characters wide, two lines high
+    f.wordWrap = true;
+    f.multiline = true;
+    f.SetText(u"aaaa bbbb cccc dddd\reeee");
+    const auto& lines = f.Layout(m);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].end, 10u);  // "aaaa bbbb " fits, the break follows the space
+    EXPECT_EQ(lines[1].start, 10u);
+    EXPECT_EQ(lines[2].start, 20u);
+    EXPECT_EQ(f.MaxScroll(m), 2);
+    EXPECT_EQ(f.BottomScroll(m), 2);
+    EXPECT_EQ(f.TextHeight(m), 600);
+}
+
+} // namespace
