@@ -374,6 +374,10 @@ void Avm1InstallHostClasses(Avm1Vm& vm, Avm1Object* g)
         Avm1Object* proto = Proto(vm, InertClass(vm, net, name));
         vm.Method(proto, "browse", Fails);
     }
+    // Text drawing settings: a headless player keeps none of them.
+    Avm1Object* renderer = InertClass(vm, Package(vm, flash, "text"), "TextRenderer");
+    vm.Method(renderer, "setAdvancedAntialiasingTable", Nothing);
+    renderer->SetOwn("maxLevel", Avm1Value(4), kDontEnum);
     Avm1Object* display = Package(vm, flash, "display");
     Avm1Object* geom = Package(vm, flash, "geom");
     Avm1InstallGeometry(vm, geom);
