@@ -27,12 +27,7 @@ int PropertyIndex(double d)
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char& ch : s)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
+std::string Lower(const std::string& s) { return FoldCase(s); }
 
 } // namespace
 

@@ -138,6 +138,15 @@ const Case kCases[] = {
       Trace(Get(Var("_root"), "_lockroot"))},
      {"false", "true"}},
 
+    // Names
+    {"Swf6NamesIgnoreTheCaseOfLettersBeyondAscii", 6,
+     {SetMember(Var("_root"), "\xC3\x84", Str("a-umlaut")), SetMember(Var("_root"), "\xC7\xB1", Str("dz")),
+      SetMember(Var("_root"), "\xC8\xBA", Str("a-stroke")), Trace(Get(Var("_root"), "\xC3\xA4")),
+      Trace(Get(Var("_root"), "\xC7\xB2")), Trace(Get(Var("_root"), "\xE2\xB1\xA5"))},
+     {"a-umlaut", "dz", "undefined"}},
+    {"Swf7NamesKeepTheirCase", 7,
+     {SetMember(Var("_root"), "\xC3\x84", Str("a-umlaut")), Trace(Get(Var("_root"), "\xC3\xA4"))}, {"undefined"}},
+
     // SWF 5 strings
     {"Swf5StringPositionsWrapAndMissingArgumentsAnswerUndefined", 5,
      {Trace(Call(Str("abc"), "charAt", {Num(4294967297.0)})), Trace(TypeOf(Call(Str("abc"), "indexOf"))),
