@@ -100,6 +100,7 @@ public:
     Kind kind;
     Avm1Object* proto = nullptr;  ///< __proto__
     bool marked = false;
+    bool protoDeleted = false;    ///< `delete o.__proto__` hid the link from that name
 
     // Function
     Avm1Native native;

@@ -177,6 +177,8 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
         // Hidden link, but a property of that name shadows it.
         if (Avm1Property* p = o->FindOwn(name))
             return p->value;
+        if (o->protoDeleted && name == "__proto__")
+            return {};
         return o->proto ? Avm1Value(o->proto) : Avm1Value::Null();
     }
     Avm1Object* cur = o;
@@ -238,7 +240,16 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
         return;
     Avm1Value v = vIn;
     if (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__")) {
+        // A watcher of the link sees the new value first and may change it.
+        auto it = o->watches.find(Key(name));
+        if (it != o->watches.end() && HookDepth(o, name) < kAvm1MaxHookDepth) {
+            Avm1Watch w = it->second;
+            Avm1Value args[] = {Avm1Value(name), o->proto ? Avm1Value(o->proto) : Avm1Value::Null(), v, w.userData};
+            HookScope hook(*this, o, name);
+            v = Call(w.callback, o, args);
+        }
         o->proto = v.IsObject() ? v.o : nullptr;
+        o->protoDeleted = false;
         return;
     }
     // watch() callbacks see and may change the value.
@@ -326,6 +337,11 @@ bool Avm1Vm::Delete(Avm1Object* o, const std::string& name)
 {
     if (!o)
         return false;
+    // The link itself stays (other spellings still reach it); this name no longer does.
+    if (name == "__proto__" && !o->FindOwn(name)) {
+        o->protoDeleted = true;
+        return true;
+    }
     if (o->kind == Avm1Object::Kind::Array) {
         size_t idx = 0;
         if (IsIndex(name, idx) && idx < o->elements.size()) {
@@ -1574,7 +1590,11 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             for (int i = 0; i < n; ++i) {
                 Avm1Value v = f.Pop();
                 std::string name = ToString(f.Pop());
-                Set(o, name, v);
+                // A literal's __proto__ that is no object is kept as a value of that name.
+                if (Key(name) == "__proto__" && !v.IsObject())
+                    o->SetOwn(name, v, kDontEnum);
+                else
+                    Set(o, name, v);
             }
             f.Push(Avm1Value(o));
             break;

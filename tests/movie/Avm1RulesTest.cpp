@@ -138,6 +138,15 @@ const Case kCases[] = {
       Trace(Get(Var("_root"), "_lockroot"))},
      {"false", "true"}},
 
+    {"TheProtoLinkAsAName", 6,
+     {Let("o", [](SwfActionBuilder& b) { b.PushString("__proto__").PushNumber(5).PushNumber(1).Op(0x43); }),
+      Trace(Get(Var("o"), "__proto__")), Let("p", New("Object")),
+      Do(Call(Var("p"), "watch", {Str("__proto__"), Fn({"n", "old", "v"}, {Trace(Str("watched")), Return(Var("v"))})})),
+      SetMember(Var("p"), "__proto__", Var("o")), Trace(Same(Get(Var("p"), "__proto__"), Var("o"))),
+      [](SwfActionBuilder& b) { b.PushString("p").Op(0x1C).PushString("__proto__").Op(0x3A).Op(0x17); },  // delete p.__proto__
+      Trace(Get(Var("p"), "__proto__")), Trace(Same(Get(Var("p"), "__PROTO__"), Var("o")))},
+     {"5", "watched", "true", "undefined", "true"}},
+
     // Names
     {"Swf6NamesIgnoreTheCaseOfLettersBeyondAscii", 6,
      {SetMember(Var("_root"), "\xC3\x84", Str("a-umlaut")), SetMember(Var("_root"), "\xC7\xB1", Str("dz")),
