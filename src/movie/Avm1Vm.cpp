@@ -1149,8 +1149,10 @@ void Avm1Vm::CallClipEvent(SwfTimelineInstance& clip, const std::string& name, A
     }
 }
 
-void Avm1Vm::GotoAction(Frame& f, const Avm1Value& v, bool play, int bias)
+void Avm1Vm::GotoAction(Frame& f, const Avm1Value& given, bool play, int bias)
 {
+    // An object names its frame through its text.
+    const Avm1Value v = given.IsObject() && !ClipOf(given) ? Avm1Value(ToString(given)) : given;
     SwfTimelineInstance* dest = f.target.get();
     if (!dest)
         return;
@@ -1398,10 +1400,16 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             int index = PropertyIndex(num(f.Pop()));
             Avm1Value t = f.Pop();
             SwfTimelineInstance* c = ClipOf(t);
-            if (!c) {
-                std::string path = ToString(t);
-                c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
+            std::string path = c ? std::string() : ToString(t);
+            // An object value converts as the property takes it, found target or not.
+            if (v.IsObject() && !ClipOf(v)) {
+                if (index == 13 || index == 19)
+                    v = Avm1Value(ToString(v));
+                else if (index >= 0 && index != 11 && index != 14 && index != 15 && index != 17)
+                    v = Avm1Value(num(v));
             }
+            if (!c)
+                c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
             if (c)
                 SetPropertyIndex(*c, index, v);
             break;
@@ -1409,10 +1417,11 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x24: {  // CloneSprite
             double depth = num(f.Pop());
             Avm1Value tv = f.Pop(), sv = f.Pop();
+            const std::string name = ToString(tv);  // the new name converts before the source is found
             SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
             SwfTimelineInstance* src = ClipOf(sv) ? ClipOf(sv) : ResolveTarget(from, ToString(sv));
             if (src && std::isfinite(depth))
-                m_player.DuplicateClip(*src, ToString(tv), Avm1ClampInt(depth) + 16384, nullptr);
+                m_player.DuplicateClip(*src, name, Avm1ClampInt(depth) + 16384, nullptr);
             break;
         }
         case 0x25: {  // RemoveSprite
