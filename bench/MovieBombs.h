@@ -1,13 +1,18 @@
 #pragma once
 // Small hand-made movies that cost as much to draw or to hold as a movie can
 // be made to: nested masks and blend layers, overdraw, long paths, bitmap
-// recolouring and many large compressed bitmaps. Written with the project's
-// SWF writer; used by the movie benchmarks and the movie tests.
+// recolouring, many large compressed bitmaps and single bitmaps of the
+// largest size (lossless, JPEG, JPEG with alpha, PNG). Written with the
+// project's SWF writer; used by the movie benchmarks and the movie tests.
 
 #include "ByteWriter.h"
 #include "SwfConstants.h"
 #include "SwfShapeBuilder.h"
 #include "SwfWriter.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 
 #include <zlib.h>
 
@@ -205,6 +210,96 @@ inline Bomb RecolouredBitmaps(int count = 200)
     }
     w.Timeline().ShowFrame();
     return {"recoloured bitmaps", w.Finish(true)};
+}
+
+/// zlib of any bytes.
+inline std::vector<uint8_t> Compressed(const std::vector<uint8_t>& raw)
+{
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> out(size);
+    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        throw std::runtime_error("zlib compression failed");
+    out.resize(size);
+    return out;
+}
+
+/// A width x height picture of soft diagonal bands with grain from a
+/// fixed seed (`grain` levels): as costly to decode as a JPEG of its size
+/// under 1 MB gets.
+inline QImage GrainyPicture(int width, int height, int grain)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int n = grain > 1 ? int((seed >> 16) % uint32_t(grain)) : 0;
+            row[x] = qRgb((x / 16 + n) & 255, (y / 16 + n) & 255, ((x + y) / 32) & 255);
+        }
+    }
+    return img;
+}
+
+/// A picture saved as JPEG or PNG ("JPG", "PNG") file bytes.
+inline std::vector<uint8_t> ImageFile(const QImage& img, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, format, quality))
+        throw std::runtime_error("image could not be written");
+    return {bytes.begin(), bytes.end()};
+}
+
+/// A DefineBitsJPEG3 body after the id: a JPEG and its zlib alpha plane.
+inline std::vector<uint8_t> Jpeg3Body(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& alpha)
+{
+    fnk::ByteWriter w;
+    w.U32LE(static_cast<uint32_t>(jpeg.size()));
+    std::vector<uint8_t> body = w.Data();
+    body.insert(body.end(), jpeg.begin(), jpeg.end());
+    const auto z = Compressed(alpha);
+    body.insert(body.end(), z.begin(), z.end());
+    return body;
+}
+
+/// One bitmap tag (its body after the id) drawn over the whole stage.
+inline Bomb OneBitmap(std::string name, TagCode code, const std::vector<uint8_t>& body, int width, int height,
+                      bool compress = true)
+{
+    SwfWriter w(8, {0, kStageW, 0, kStageH}, 12);
+    const uint16_t id = w.DefineRaw(uint16_t(code), body);
+    Placement p;
+    p.depth = 1;
+    p.characterId = id;
+    p.matrix = Matrix::Scale(20.0 * kWidth / width, 20.0 * kHeight / height);
+    w.Timeline().Place(p);
+    w.Timeline().ShowFrame();
+    return {std::move(name), w.Finish(compress)};
+}
+
+/// One bitmap each of the largest size, of each kind, drawn over the
+/// stage: lossless (64 MB of pixels inflated), JPEG in DefineBits,
+/// DefineBitsJPEG2 and DefineBitsJPEG3 (with an alpha plane), and PNG in
+/// DefineBitsJPEG2. Each is under 1 MB.
+inline std::vector<Bomb> HugeBitmaps(int side = kMaxBitmapSide)
+{
+    std::vector<Bomb> bombs;
+    bombs.push_back(OneBitmap("huge lossless bitmap", TagCode::DefineBitsLossless2, SolidBitmapBody(side, 0xFF4080C0u),
+                              side, side));
+    const QImage picture = GrainyPicture(side, side, 8);
+    const auto jpeg = ImageFile(picture, "JPG", 70);
+    bombs.push_back(OneBitmap("huge JPEG bitmap (DefineBits)", TagCode::DefineBits, jpeg, side, side));
+    bombs.push_back(OneBitmap("huge JPEG bitmap (JPEG2)", TagCode::DefineBitsJpeg2, jpeg, side, side));
+    std::vector<uint8_t> alpha(size_t(side) * size_t(side));
+    for (size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = uint8_t(255 - (i / size_t(side)) * 127 / size_t(side));
+    bombs.push_back(OneBitmap("huge JPEG bitmap with alpha (JPEG3)", TagCode::DefineBitsJpeg3, Jpeg3Body(jpeg, alpha),
+                              side, side));
+    bombs.push_back(OneBitmap("huge PNG bitmap (JPEG2)", TagCode::DefineBitsJpeg2,
+                              ImageFile(GrainyPicture(side, side, 1), "PNG"), side, side));
+    return bombs;
 }
 
 /// The movies that must draw within the frame budget (each under 1 MB).

@@ -1,6 +1,7 @@
 // Fuzzes the whole movie pipeline: read, play the first frames (actions
 // included) and draw them: the first at the calendar's size (372 x 660),
-// where the frame budget must hold, the next ones into a small picture.
+// where the frame budget must hold, the next ones into a small picture,
+// each as a frame of a playing movie (large bitmaps decoded in shares).
 #include "MovieGuiApp.h"
 #include "SwfCharacterLibrary.h"
 #include "SwfParseError.h"
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto lib = fnk::swf::SwfCharacterLibrary::Load(std::span<const uint8_t>(data, size));
         fnk::swf::SwfPlayer player(lib, [](const std::string&, const std::string&) {});
         for (int i = 0; i < 3; ++i) {
-            QImage img = fnk::swf::SwfRenderer::Render(player, i == 0 ? QSize(372, 660) : QSize(48, 40));
+            QImage img = fnk::swf::SwfRenderer::Render(player, i == 0 ? QSize(372, 660) : QSize(48, 40), false,
+                                                       fnk::swf::BitmapDecoding::Frame);
             (void)img;
             player.Tick();
         }

@@ -11,7 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic xvfb xauth curl
-  xdotool x11-utils procps
+  xdotool x11-utils procps jq
   clang-14 libclang-rt-14-dev
   libboost-dev chromium
   liblzma-dev

@@ -122,126 +122,64 @@ QImage SwfBitmapDecoder::DecodeJpeg2(std::span<const uint8_t> data, std::string*
     return LoadImageBytes(Jpeg2Bytes(data), error);
 }
 
+namespace {
+
+QImage RunJob(TagCode code, std::span<const uint8_t> body, std::string* error)
+{
+    BitmapDecodeJob job(code, body, {}, QSize());
+    job.Finish();
+    QImage img = job.TakeImage();
+    if (img.isNull())
+        SetError(error, job.Error());
+    return img;
+}
+
+} // namespace
+
 QImage SwfBitmapDecoder::DecodeJpeg3(std::span<const uint8_t> body, std::string* error)
 {
-    ByteReader r(body);
-    uint32_t alphaOffset = r.U32LE();
-    if (!r.Ok() || !r.Has(alphaOffset)) {
-        SetError(error, "JPEG3 alpha offset past the end of the tag");
-        return {};
-    }
-    QImage img = DecodeJpeg2(r.Bytes(alphaOffset), error);
-    if (img.isNull())
-        return img;
-    std::span<const uint8_t> alphaZ = r.Rest();
-    if (alphaZ.empty())
-        return img;
-    const size_t n = static_cast<size_t>(img.width()) * img.height();
-    std::vector<uint8_t> alpha = InflateBounded(alphaZ, n);
-    if (alpha.size() < n)
-        return img;  // a short alpha plane is ignored: the image stays opaque
-    // The colour data is stored premultiplied by the alpha plane already.
-    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    size_t k = 0;
-    for (int y = 0; y < img.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x, ++k) {
-            int a = alpha[k];
-            row[x] = qRgba(std::min(qRed(row[x]), a), std::min(qGreen(row[x]), a), std::min(qBlue(row[x]), a), a);
-        }
-    }
-    return img;
+    return RunJob(TagCode::DefineBitsJpeg3, body, error);
 }
 
 QImage SwfBitmapDecoder::DecodeLossless(std::span<const uint8_t> body, bool withAlpha, std::string* error)
 {
-    ByteReader r(body);
-    uint8_t format = r.U8();
-    int w = r.U16LE();
-    int h = r.U16LE();
-    if (!r.Ok()) {
-        SetError(error, "lossless bitmap header cut short");
-        return {};
-    }
-    if (!SizeAllowed(w, h)) {
-        SetError(error, "lossless bitmap of " + std::to_string(w) + "x" + std::to_string(h) +
-                            " is empty or exceeds the size bound");
-        return {};
-    }
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) {
-        SetError(error, "no memory for the bitmap");
-        return {};
-    }
-    if (format == 3) {
-        size_t colours = size_t(r.U8()) + 1;
-        if (!r.Ok()) {
-            SetError(error, "colour table size missing");
-            return {};
-        }
-        const size_t entry = withAlpha ? 4 : 3;
-        const size_t stride = (size_t(w) + 3) & ~size_t(3);
-        std::vector<uint8_t> data = InflateBounded(r.Rest(), colours * entry + stride * h);
-        if (data.size() < colours * entry + stride * h) {
-            SetError(error, "colour-mapped bitmap data cut short");
-            return {};
-        }
-        std::vector<QRgb> table(256, qRgba(0, 0, 0, 0));
-        for (size_t i = 0; i < colours; ++i) {
-            const uint8_t* p = &data[i * entry];
-            uint8_t a = withAlpha ? p[3] : 255;
-            // Version 2 colours are premultiplied already; clamp bad ones.
-            table[i] = qRgba(std::min(p[0], a), std::min(p[1], a), std::min(p[2], a), a);
-        }
-        const uint8_t* pix = data.data() + colours * entry;
-        for (int y = 0; y < h; ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                row[x] = table[pix[size_t(y) * stride + x]];
-        }
-        return img;
-    }
-    if (format == 4 || format == 5) {
-        const size_t bpp = format == 4 ? 2 : 4;
-        const size_t stride = (size_t(w) * bpp + 3) & ~size_t(3);
-        std::vector<uint8_t> data = InflateBounded(r.Rest(), stride * h);
-        if (data.size() < stride * h) {
-            SetError(error, "bitmap pixel data cut short");
-            return {};
-        }
-        for (int y = 0; y < h; ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            const uint8_t* p = data.data() + size_t(y) * stride;
-            for (int x = 0; x < w; ++x) {
-                if (format == 4) {
-                    uint16_t v = static_cast<uint16_t>(p[x * 2] << 8 | p[x * 2 + 1]);
-                    int rr = (v >> 10) & 31, gg = (v >> 5) & 31, bb = v & 31;
-                    row[x] = qRgb(rr << 3 | rr >> 2, gg << 3 | gg >> 2, bb << 3 | bb >> 2);
-                } else {
-                    const uint8_t* q = p + x * 4;
-                    uint8_t a = withAlpha ? q[0] : 255;
-                    row[x] = qRgba(std::min(q[1], a), std::min(q[2], a), std::min(q[3], a), a);
-                }
-            }
-        }
-        return img;
-    }
-    SetError(error, "unknown lossless bitmap format " + std::to_string(format));
-    return {};
+    return RunJob(withAlpha ? TagCode::DefineBitsLossless2 : TagCode::DefineBitsLossless, body, error);
 }
 
-namespace {
-
-/// A JPEG4 body as a JPEG3 one: the deblocking value after the alpha
-/// offset is dropped.
-std::vector<uint8_t> Jpeg4AsJpeg3(std::span<const uint8_t> body)
+bool SwfBitmapDecoder::ImageFileBytes(TagCode code, std::span<const uint8_t> body, std::span<const uint8_t> tables,
+                                      std::vector<uint8_t>* bytes, std::span<const uint8_t>* alphaData,
+                                      std::string* error)
 {
-    std::vector<uint8_t> v(body.begin(), body.begin() + 4);
-    v.insert(v.end(), body.begin() + 6, body.end());
-    return v;
+    *alphaData = {};
+    if (code == TagCode::DefineBits) {
+        *bytes = JoinedDefineBits(body, tables);
+        return true;
+    }
+    if (code == TagCode::DefineBitsJpeg2) {
+        *bytes = Jpeg2Bytes(body);
+        return true;
+    }
+    if (code != TagCode::DefineBitsJpeg3 && code != TagCode::DefineBitsJpeg4) {
+        SetError(error, "not a bitmap tag");
+        return false;
+    }
+    // JPEG4 has a deblocking value after the alpha offset.
+    const size_t skip = code == TagCode::DefineBitsJpeg4 ? 6 : 4;
+    if (body.size() < skip) {
+        SetError(error, code == TagCode::DefineBitsJpeg4 ? "JPEG4 header cut short"
+                                                         : "JPEG3 alpha offset past the end of the tag");
+        return false;
+    }
+    ByteReader r(body);
+    const uint32_t alphaOffset = r.U32LE();
+    if (!r.Ok() || alphaOffset > body.size() - skip) {
+        SetError(error, "JPEG3 alpha offset past the end of the tag");
+        return false;
+    }
+    *bytes = Jpeg2Bytes(body.subspan(skip, alphaOffset));
+    *alphaData = body.subspan(skip + alphaOffset);
+    return true;
 }
-
-} // namespace
 
 bool SwfBitmapDecoder::Probe(TagCode code, std::span<const uint8_t> body, std::span<const uint8_t> tables,
                              QSize* size, std::string* error)
@@ -265,24 +203,9 @@ bool SwfBitmapDecoder::Probe(TagCode code, std::span<const uint8_t> body, std::s
         return true;
     }
     std::vector<uint8_t> bytes;
-    if (code == TagCode::DefineBits) {
-        bytes = JoinedDefineBits(body, tables);
-    } else if (code == TagCode::DefineBitsJpeg2) {
-        bytes = Jpeg2Bytes(body);
-    } else {
-        if (code == TagCode::DefineBitsJpeg4 && body.size() < 6) {
-            SetError(error, "JPEG4 header cut short");
-            return false;
-        }
-        ByteReader r(body);
-        const uint32_t alphaOffset = r.U32LE();
-        const size_t skip = code == TagCode::DefineBitsJpeg4 ? 6 : 4;
-        if (!r.Ok() || alphaOffset > body.size() - skip) {
-            SetError(error, "JPEG3 alpha offset past the end of the tag");
-            return false;
-        }
-        bytes = Jpeg2Bytes(body.subspan(skip, alphaOffset));
-    }
+    std::span<const uint8_t> alphaData;
+    if (!ImageFileBytes(code, body, tables, &bytes, &alphaData, error))
+        return false;
     QByteArray array = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&array);
@@ -309,16 +232,10 @@ QImage SwfBitmapDecoder::Decode(TagCode code, std::span<const uint8_t> body, std
     case TagCode::DefineBitsJpeg2:
         return DecodeJpeg2(body, error);
     case TagCode::DefineBitsJpeg3:
-        return DecodeJpeg3(body, error);
     case TagCode::DefineBitsJpeg4:
-        if (body.size() < 6) {
-            SetError(error, "JPEG4 header cut short");
-            return {};
-        }
-        return DecodeJpeg3(Jpeg4AsJpeg3(body), error);
     case TagCode::DefineBitsLossless:
     case TagCode::DefineBitsLossless2:
-        return DecodeLossless(body, code == TagCode::DefineBitsLossless2, error);
+        return RunJob(code, body, error);
     default:
         SetError(error, "not a bitmap tag");
         return {};
@@ -379,55 +296,102 @@ LazyBitmap::~LazyBitmap()
 
 const QImage& LazyBitmap::Image() const
 {
-    std::call_once(m_once, [this] {
-        Decode();
-        m_decoded = true;
-    });
+    if (!m_decoded.load()) {
+        std::lock_guard lock(m_mutex);
+        FinishLocked();
+    }
     return m_image;
+}
+
+int64_t LazyBitmap::NextStepPixels() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_decoded.load())
+        return 0;
+    return JobLocked().NextStepPixels();
+}
+
+int64_t LazyBitmap::Advance(int64_t budget) const
+{
+    std::lock_guard lock(m_mutex);
+    return AdvanceLocked(budget);
 }
 
 std::string LazyBitmap::Error() const
 {
+    std::lock_guard lock(m_mutex);
     return m_error;
 }
 
-void LazyBitmap::Decode() const
+BitmapDecodeJob& LazyBitmap::JobLocked() const
 {
-    // The image's bytes are reserved before decoding when the header gives
-    // the size, so a refused bitmap is never decoded at all.
-    const size_t known = m_size.isValid() ? size_t(m_size.width()) * size_t(m_size.height()) * 4 : 0;
-    if (known && !m_memory->Reserve(known)) {
-        m_error = "decoded bitmaps of the movie would pass " + std::to_string(m_memory->Limit()) + " bytes";
-        return;
+    if (!m_job) {
+        const std::span<const uint8_t> tables =
+            m_tables ? std::span<const uint8_t>(*m_tables) : std::span<const uint8_t>();
+        m_job = std::make_unique<BitmapDecodeJob>(m_code, m_data, tables, m_size);
     }
-    const std::span<const uint8_t> tables = m_tables ? std::span<const uint8_t>(*m_tables) : std::span<const uint8_t>();
-    QImage image = SwfBitmapDecoder::Decode(m_code, m_data, tables, &m_error);
+    return *m_job;
+}
+
+void LazyBitmap::FinishLocked() const
+{
+    while (!m_decoded.load())
+        AdvanceLocked(INT64_MAX);
+}
+
+int64_t LazyBitmap::AdvanceLocked(int64_t budget) const
+{
+    if (m_decoded.load())
+        return 0;
+    BitmapDecodeJob& job = JobLocked();
+    // Whatever the outcome, m_decoded is set last: Image() reads m_image
+    // without the lock once it is set.
+    const auto refuse = [this] {
+        m_error = "decoded bitmaps of the movie would pass " + std::to_string(m_memory->Limit()) + " bytes";
+        m_job.reset();
+        m_decoded = true;
+    };
+    if (!m_started && !job.Finished()) {
+        m_started = true;
+        // The image's bytes are reserved before decoding when the size is
+        // known, so a refused bitmap is never decoded at all.
+        const QSize out = job.OutputSize();
+        const size_t known = out.isValid() ? size_t(out.width()) * size_t(out.height()) * 4 : 0;
+        if (known) {
+            if (!m_memory->Reserve(known)) {
+                refuse();
+                return 0;
+            }
+            m_reserved = known;
+        }
+    }
+    const int64_t spent = job.Advance(budget);
+    if (!job.Finished())
+        return spent;
+    QImage image = job.TakeImage();
+    m_error = job.Error();
+    m_job.reset();
     if (image.isNull()) {
-        if (known)
-            m_memory->Release(known);
+        if (m_reserved)
+            m_memory->Release(m_reserved);
+        m_reserved = 0;
         if (m_error.empty())
             m_error = "no image";
-        return;
+        m_decoded = true;
+        return spent;
     }
     const auto actual = static_cast<size_t>(image.sizeInBytes());
-    if (known) {
-        m_reserved = known;
-        if (actual > known) {
-            if (!m_memory->Reserve(actual - known)) {
-                m_memory->Release(known);
-                m_reserved = 0;
-                m_error = "decoded bitmaps of the movie would pass " + std::to_string(m_memory->Limit()) + " bytes";
-                return;
-            }
-            m_reserved = actual;
-        }
-    } else if (!m_memory->Reserve(actual)) {
-        m_error = "decoded bitmaps of the movie would pass " + std::to_string(m_memory->Limit()) + " bytes";
-        return;
-    } else {
-        m_reserved = actual;
+    if (actual > m_reserved && !m_memory->Reserve(actual - m_reserved)) {
+        if (m_reserved)
+            m_memory->Release(m_reserved);
+        m_reserved = 0;
+        refuse();
+        return spent;
     }
+    m_reserved = std::max(m_reserved, actual);
     m_image = std::move(image);
+    m_decoded = true;
+    return spent;
 }
 
 } // namespace fnk::swf

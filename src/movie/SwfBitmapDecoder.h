@@ -2,8 +2,10 @@
 // Decodes the bitmap tags of SWF into premultiplied ARGB images: JPEG
 // (DefineBits with the shared JPEGTables, DefineBitsJPEG2, DefineBitsJPEG3
 // with its zlib alpha plane) and lossless (DefineBitsLossless 1 and 2).
-// Images larger than kMaxBitmapSide on a side are refused.
+// Images larger than kMaxBitmapSide on a side are refused. Lossless data
+// and JPEG alpha planes are decoded by BitmapDecodeJob.
 
+#include "SwfBitmapJob.h"
 #include "SwfConstants.h"
 
 #include <QImage>
@@ -42,8 +44,11 @@ private:
     int m_refusals = 0;
 };
 
-/// A bitmap tag's data, decoded the first time its image is asked for and
-/// then kept. Its size is read from the data's header when it is made.
+/// A bitmap tag's data, decoded when its image is first asked for and then
+/// kept. Its size is read from the data's header when it is made. Decoding
+/// may also be done a bounded share at a time (Advance), so that a large
+/// bitmap takes several frames instead of stalling one; the image is
+/// handed out only once it is whole, and the bitmap is decoded once.
 class LazyBitmap {
 public:
     LazyBitmap(TagCode code, std::vector<uint8_t> data, std::shared_ptr<const std::vector<uint8_t>> jpegTables,
@@ -54,23 +59,34 @@ public:
 
     /// Width and height from the header (0 x 0 when the header does not say).
     QSize Size() const { return m_size; }
-    /// Premultiplied ARGB; null when it does not decode or the movie's
-    /// bitmap memory is spent.
+    /// Premultiplied ARGB, decoding whatever is left first; null when it
+    /// does not decode or the movie's bitmap memory is spent. A large JPEG
+    /// comes at a fraction of Size() (drawn stretched to Size()).
     const QImage& Image() const;
     /// True once the image has been decoded (or refused).
     bool Decoded() const { return m_decoded.load(); }
+    /// Bitmap pixels the next share of decoding costs (it is never split);
+    /// 0 once decoded.
+    int64_t NextStepPixels() const;
+    /// Decodes shares while they fit in `budget` pixels, and always at
+    /// least one; returns the pixels charged. Decoded() tells when done.
+    int64_t Advance(int64_t budget) const;
     /// Why the image is null (empty before the first decode).
     std::string Error() const;
 
 private:
-    void Decode() const;
+    BitmapDecodeJob& JobLocked() const;
+    int64_t AdvanceLocked(int64_t budget) const;
+    void FinishLocked() const;
 
     TagCode m_code;
     std::vector<uint8_t> m_data;
     std::shared_ptr<const std::vector<uint8_t>> m_tables;
     std::shared_ptr<BitmapMemory> m_memory;
     QSize m_size;
-    mutable std::once_flag m_once;
+    mutable std::mutex m_mutex;
+    mutable std::unique_ptr<BitmapDecodeJob> m_job;
+    mutable bool m_started = false;
     mutable QImage m_image;
     mutable std::string m_error;
     mutable size_t m_reserved = 0;
@@ -99,6 +115,13 @@ public:
     /// Decodes a bitmap tag body after the character id.
     static QImage Decode(TagCode code, std::span<const uint8_t> body, std::span<const uint8_t> tables,
                          std::string* error);
+
+    /// The image file of a JPEG-type tag body (DefineBits joined with the
+    /// tables, DefineBitsJPEG2/3/4 cleaned of stray markers) and, for
+    /// JPEG3/4, its zlib alpha plane; false (and the reason) when the body
+    /// is cut short.
+    static bool ImageFileBytes(TagCode code, std::span<const uint8_t> body, std::span<const uint8_t> tables,
+                               std::vector<uint8_t>* bytes, std::span<const uint8_t>* alphaData, std::string* error);
 
     /// Inflates at most `limit` bytes; returns fewer when the stream ends.
     static std::vector<uint8_t> InflateBounded(std::span<const uint8_t> data, size_t limit);

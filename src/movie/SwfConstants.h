@@ -91,6 +91,9 @@ constexpr int kMaxBitmapSide = 4096;                      ///< decoded bitmap wi
 constexpr size_t kMaxBitmapPixels = 4096u * 4096u;
 /// Decoded bitmaps of one movie together (two of the largest bitmaps).
 constexpr size_t kMaxDecodedBitmapBytes = 2 * kMaxBitmapPixels * 4;
+/// Bitmap pixels one frame may decode. A larger bitmap is decoded over
+/// several frames (a JPEG that large at a fraction of its size).
+constexpr int64_t kMaxBitmapPixelsPerStep = 2048 * 2048;
 constexpr int kMaxSpriteNesting = 32;                     ///< nested sprite definitions / instances
 constexpr size_t kMaxDisplayListSize = 4096;              ///< objects on one timeline
 constexpr size_t kMaxShapeRecords = 500000;               ///< records in one shape

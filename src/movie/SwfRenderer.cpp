@@ -52,10 +52,16 @@ constexpr double kMaxAntialiasedEdgesPerRow = 48;
 /// Bitmap pixels recoloured by colour transforms in one frame; past it a
 /// bitmap is drawn with its alpha multiplier only.
 constexpr int64_t kMaxRecolouredPixels = 1024 * 1024;
-/// Bitmap pixels decoded in one frame. The first bitmap a frame draws is
-/// decoded whatever its size; others wait for a later frame once this is
-/// spent (each bitmap is still decoded once).
-constexpr int64_t kMaxDecodedPixelsPerFrame = 2048 * 2048;
+/// Bitmap pixels decoded in one frame. A bitmap of at most this many
+/// pixels is decoded whole: the first one a frame draws always, others
+/// wait for a later frame once this is spent. A larger bitmap is decoded a
+/// share at a time within it, over several frames, and drawn once it is
+/// whole (a part of a picture, or one that fills in row by row, would show
+/// what the movie never meant to show). Each bitmap is decoded once.
+constexpr int64_t kMaxDecodedPixelsPerFrame = kMaxBitmapPixelsPerStep;
+/// Bitmap pixels decoded for a one-shot picture: as many as the movie may
+/// hold decoded at once, so a picture shows every bitmap that fits.
+constexpr int64_t kMaxDecodedPixelsPerPicture = int64_t(kMaxDecodedBitmapBytes / 4);
 
 QTransform ToQ(const Matrix& m) { return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
 
@@ -188,7 +194,9 @@ QGradientStops UnorderedRamp(const std::vector<GradientStop>& given, const Color
 
 class RenderContext {
 public:
-    RenderContext(const SwfPlayer& player, QImage& target) : m_player(player), m_lib(player.Library()), m_target(target)
+    RenderContext(const SwfPlayer& player, QImage& target, BitmapDecoding decoding)
+        : m_player(player), m_lib(player.Library()), m_target(target),
+          m_decodeBudget(decoding == BitmapDecoding::Picture ? kMaxDecodedPixelsPerPicture : kMaxDecodedPixelsPerFrame)
     {
         const Rect& f = m_lib.Header().frame;
         const double fw = f.Width() > 0 ? f.Width() : 20.0 * target.width();
@@ -285,12 +293,28 @@ private:
     {
         if (!b.bitmap || b.bitmap->Decoded())
             return true;
-        const int64_t pixels = int64_t(b.width) * b.height;
-        if (m_decodedPixels > 0 && m_decodedPixels + pixels > kMaxDecodedPixelsPerFrame) {
+        const int64_t pixels = std::max<int64_t>(int64_t(b.width) * b.height, 1);
+        if (pixels <= kMaxDecodedPixelsPerFrame) {
+            if (m_decodedPixels > 0 && m_decodedPixels + pixels > m_decodeBudget) {
+                ++m_stats.deferredBitmaps;
+                return false;
+            }
+            m_decodedPixels += pixels;
+            m_stats.decodedPixels += pixels;
+            return true;
+        }
+        const int64_t left = m_decodeBudget - m_decodedPixels;
+        if (left <= 0 || (m_decodedPixels > 0 && b.bitmap->NextStepPixels() > left)) {
             ++m_stats.deferredBitmaps;
             return false;
         }
-        m_decodedPixels += std::max<int64_t>(pixels, 1);
+        const int64_t spent = b.bitmap->Advance(left);
+        m_decodedPixels += spent;
+        m_stats.decodedPixels += spent;
+        if (!b.bitmap->Decoded()) {
+            ++m_stats.deferredBitmaps;
+            return false;
+        }
         return true;
     }
 
@@ -598,10 +622,14 @@ private:
             if (image.isNull())
                 return;
             p.setTransform(t);
+            // A large JPEG is decoded at a fraction of its size: it covers
+            // the size its header gives all the same.
+            const QRectF box = b->width > 0 && b->height > 0 ? QRectF(0, 0, b->width, b->height)
+                                                             : QRectF(0, 0, image.width(), image.height());
             if (maskMode)
-                p.fillRect(QRectF(0, 0, image.width(), image.height()), Qt::black);
+                p.fillRect(box, Qt::black);
             else
-                DrawImage(p, image, obj.characterId, cx);
+                DrawImage(p, image, box, obj.characterId, cx);
         }
     }
 
@@ -717,13 +745,16 @@ private:
         return m.Then(m_base);
     }
 
-    void DrawImage(QPainter& p, const QImage& img, uint16_t id, const ColorTransform& cx)
+    void DrawImage(QPainter& p, const QImage& img, const QRectF& box, uint16_t id, const ColorTransform& cx)
     {
         double opacity = 1;
         const QImage& shown = Transformed(img, id, cx, &opacity);
         p.save();
         p.setOpacity(opacity);
-        p.drawImage(0, 0, shown);
+        if (box.size() == QSizeF(shown.size()))
+            p.drawImage(0, 0, shown);
+        else
+            p.drawImage(box, shown);
         p.restore();
     }
 
@@ -818,8 +849,14 @@ private:
             const auto* bmp = c ? std::get_if<BitmapCharacter>(c) : nullptr;
             if (!bmp || !MayDecode(*bmp) || bmp->Image().isNull())
                 return QBrush(Qt::NoBrush);
-            QBrush b(Transformed(bmp->Image(), f.bitmapId, cx, opacity));
-            b.setTransform(ToQ(f.matrix));
+            const QImage& image = bmp->Image();
+            QBrush b(Transformed(image, f.bitmapId, cx, opacity));
+            // The fill's matrix is in the pixels the header gives; a large
+            // JPEG decoded smaller is stretched back to them.
+            QTransform t = ToQ(f.matrix);
+            if (bmp->width > 0 && bmp->height > 0 && image.size() != QSize(bmp->width, bmp->height))
+                t = QTransform::fromScale(double(bmp->width) / image.width(), double(bmp->height) / image.height()) * t;
+            b.setTransform(t);
             return b;
         }
         }
@@ -1105,6 +1142,7 @@ private:
     double m_pixelsLeft = 0;
     double m_layerPixelsLeft = 0;
     double m_workLeft = kMaxWorkPerFrame;
+    int64_t m_decodeBudget;
     int64_t m_decodedPixels = 0;
     int64_t m_recolourLeft = kMaxRecolouredPixels;
     RenderStats m_stats;
@@ -1114,7 +1152,7 @@ private:
 
 } // namespace
 
-QImage SwfRenderer::Render(const SwfPlayer& player, QSize size, bool transparent)
+QImage SwfRenderer::Render(const SwfPlayer& player, QSize size, bool transparent, BitmapDecoding decoding)
 {
     if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxRenderSide || size.height() > kMaxRenderSide)
         return {};
@@ -1123,11 +1161,12 @@ QImage SwfRenderer::Render(const SwfPlayer& player, QSize size, bool transparent
         return img;
     if (transparent)
         img.fill(Qt::transparent);
-    RenderInto(player, img, !transparent);
+    RenderInto(player, img, !transparent, nullptr, decoding);
     return img;
 }
 
-void SwfRenderer::RenderInto(const SwfPlayer& player, QImage& target, bool fillBackground, RenderStats* stats)
+void SwfRenderer::RenderInto(const SwfPlayer& player, QImage& target, bool fillBackground, RenderStats* stats,
+                             BitmapDecoding decoding)
 {
     if (target.isNull())
         return;
@@ -1135,7 +1174,7 @@ void SwfRenderer::RenderInto(const SwfPlayer& player, QImage& target, bool fillB
         Rgba bg = player.Library().Background();
         target.fill(QColor(bg.r, bg.g, bg.b));
     }
-    RenderContext context(player, target);
+    RenderContext context(player, target, decoding);
     context.Draw();
     if (stats)
         *stats = context.Stats();
@@ -1146,7 +1185,8 @@ void SwfRenderer::RenderClip(const SwfPlayer& player, const SwfTimelineInstance&
 {
     if (target.isNull())
         return;
-    RenderContext context(player, target);
+    // A bitmap drawn by script is a picture made once: its bitmaps are decoded whole.
+    RenderContext context(player, target, BitmapDecoding::Picture);
     context.DrawClip(clip, m, cx);
 }
 

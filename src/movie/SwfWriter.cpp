@@ -443,6 +443,48 @@ uint16_t SwfWriter::DefineSprite(const SwfTimelineWriter& timeline)
     return id;
 }
 
+uint16_t SwfWriter::DefineButton(const ButtonPlan& plan)
+{
+    uint16_t id = NextId();
+    ByteWriter w;
+    w.U16LE(id);
+    w.U8(plan.trackAsMenu ? 1 : 0);
+    const size_t offsetField = w.Data().size();
+    w.U16LE(0);   // offset of the first action, patched below
+    for (const ButtonPlan::Record& r : plan.records) {
+        w.U8(r.states & 0x0F);
+        w.U16LE(r.characterId);
+        w.U16LE(r.depth);
+        {
+            SwfBitWriter bits(w);
+            bits.WriteMatrix(r.matrix);
+        }
+        {
+            SwfBitWriter bits(w);
+            bits.WriteColorTransform(ColorTransform{}, true);
+        }
+    }
+    w.U8(0);   // end of the records
+    std::vector<uint8_t> body = w.Data();
+    if (!plan.actions.empty()) {
+        const size_t first = body.size() - offsetField;
+        body[offsetField] = static_cast<uint8_t>(first & 0xFF);
+        body[offsetField + 1] = static_cast<uint8_t>(first >> 8);
+        for (size_t i = 0; i < plan.actions.size(); ++i) {
+            const ButtonPlan::Action& a = plan.actions[i];
+            // Each entry gives the distance to the next one; the last gives 0.
+            const size_t size = i + 1 < plan.actions.size() ? 4 + a.actions.size() : 0;
+            body.push_back(static_cast<uint8_t>(size & 0xFF));
+            body.push_back(static_cast<uint8_t>(size >> 8));
+            body.push_back(static_cast<uint8_t>(a.conditions & 0xFF));
+            body.push_back(static_cast<uint8_t>(a.conditions >> 8));
+            body.insert(body.end(), a.actions.begin(), a.actions.end());
+        }
+    }
+    SwfTimelineWriter::AppendTag(m_definitions, uint16_t(TagCode::DefineButton2), body, true);
+    return id;
+}
+
 uint16_t SwfWriter::DefineRaw(uint16_t code, const std::vector<uint8_t>& bodyAfterId)
 {
     uint16_t id = NextId();

@@ -37,6 +37,24 @@ struct EditTextPlan {
     std::string variable;    ///< the variable the field shows, or none
 };
 
+/// What DefineButton2 needs: the characters shown in each state and the
+/// action lists run on state transitions.
+struct ButtonPlan {
+    struct Record {
+        uint16_t characterId = 0;
+        uint8_t states = 0x0F;   ///< 1 up, 2 over, 4 down, 8 hit area
+        uint16_t depth = 1;
+        Matrix matrix;
+    };
+    struct Action {
+        uint16_t conditions = 0x08;      ///< transition bits (0x08 over-down to over-up: a release)
+        std::vector<uint8_t> actions;    ///< action bytes with their closing End
+    };
+    std::vector<Record> records;
+    std::vector<Action> actions;
+    bool trackAsMenu = false;
+};
+
 class SwfWriter {
 public:
     /// version 1..10; frame in twips; frame rate in frames per second.
@@ -57,6 +75,8 @@ public:
                         const std::optional<std::vector<uint8_t>>& alpha = std::nullopt);
     uint16_t DefineEditText(const EditTextPlan& plan);
     uint16_t DefineSprite(const SwfTimelineWriter& timeline);
+    /// A button with its state records and transition actions (DefineButton2).
+    uint16_t DefineButton(const ButtonPlan& plan);
     /// Any definition tag with its character id written first.
     uint16_t DefineRaw(uint16_t code, const std::vector<uint8_t>& bodyAfterId);
 

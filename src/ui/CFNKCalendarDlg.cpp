@@ -1,4 +1,5 @@
 #include "CFNKCalendarDlg.h"
+#include "PixelFrame.h"
 
 #include "AtomicFile.h"
 #include "CFNKMovieControl.h"
@@ -106,6 +107,13 @@ CFNKCalendarDlg::CFNKCalendarDlg(const fnk::DataPaths& paths, QWidget* parent)
     m_movieControl->SetMenu(false);
     m_movieControl->SetLoop(true);
     connect(m_movieControl, &CFNKMovieControl::FennockCommand, this, &CFNKCalendarDlg::OnFennockCommand);
+    // The movie's own buttons keep their clicks; a click on the figure that
+    // none of them took opens the closet.
+    connect(m_movieControl, &CFNKMovieControl::Clicked, this, [this](const QPoint& pos) {
+        const QPoint at = m_movieControl->mapTo(this, pos);
+        if (m_fennockShown && OnFigure(at))
+            OpenCloset();
+    });
 
     auto makeButton = [this](const QString& name, QPoint at, void (CFNKCalendarDlg::*action)()) {
         auto* button = new CImageButton(this, name);
@@ -545,8 +553,7 @@ void CFNKCalendarDlg::paintEvent(QPaintEvent*)
     p.setClipRegion(WindowRegion().subtracted(base));
     p.fillRect(rect(), Qt::black);
     p.setClipping(false);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, kSheetWidth - 1, kSheetHeight - 1);
+    fnk::ui::DrawPixelFrame(p, QRect(0, 0, kSheetWidth, kSheetHeight), Qt::black);
     p.fillRect(kWhiteArea, Qt::white);
     const QImage& header = fnk::ui::LibraryPicture(137 + m_month);
     if (!header.isNull())

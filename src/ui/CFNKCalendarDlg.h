@@ -9,7 +9,10 @@
 //
 // The closet opens from the calendar in two ways: the menu entry
 // "着せ替え" and a click on the Fennock itself (a pixel of the figure, not
-// the white sheet around it), both only while a Fennock is shown.
+// the white sheet around it), both only while a Fennock is shown. Clicks on
+// the movie reach its own buttons first: a click one of them takes stays
+// the movie's, and the "fennock" command its action raises dresses the
+// Fennock as the movie's frame actions do.
 
 #include "logic/CFNKCalendarObserver.h"
 

@@ -1,4 +1,5 @@
 #include "CFNKClosetDlg.h"
+#include "PixelFrame.h"
 
 #include "CFNKClosetTable.h"
 #include "CFNKSoundPlayer.h"
@@ -307,8 +308,7 @@ void CFNKClosetDlg::paintEvent(QPaintEvent*)
     p.setClipRegion(Shape().subtracted(base));
     p.fillRect(rect(), Qt::black);
     p.setClipping(false);
-    p.setPen(Qt::black);
-    p.drawRect(QRect(QPoint(0, kTabHeight), QPoint(kWidth - 1, kBottom - 1)).adjusted(0, 0, -1, -1));
+    DrawPixelFrame(p, QRect(QPoint(0, kTabHeight), QPoint(kWidth - 1, kBottom - 1)), Qt::black);
     if (!m_header.isNull()) {
         p.drawImage(0, 16, m_header);
     } else {

@@ -1,4 +1,5 @@
 #include "CFNKClosetTable.h"
+#include "PixelFrame.h"
 
 #include "MonthColours.h"
 
@@ -151,10 +152,8 @@ void CFNKClosetTable::DrawCell(QPainter& painter, int column, int row)
             painter.drawImage(0, 0, p.scaled);
     }
     if (IsSelected(column, row)) {
-        painter.setPen(QPen(m_selectionColour, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(0, 0, cell.width() - 1, cell.height() - 1);
-        painter.drawRect(1, 1, cell.width() - 3, cell.height() - 3);
+        fnk::ui::DrawPixelFrame(painter, QRect(QPoint(0, 0), cell), m_selectionColour);
+        fnk::ui::DrawPixelFrame(painter, QRect(QPoint(1, 1), cell - QSize(2, 2)), m_selectionColour);
     }
 }
 

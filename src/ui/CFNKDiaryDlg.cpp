@@ -130,7 +130,12 @@ CFNKDiaryDlg::CFNKDiaryDlg(QWidget* parent) : CShapedWindow(parent, QStringLiter
     });
 
     m_grid = new CFNKDiaryTable(this);
-    m_grid->move(5, 64);
+    // The cell area 5,64 to 501,549 (right and bottom edges excluded) with
+    // no scroll bar: the last line of the last column and row stays hidden
+    // like the line every other cell ends in.
+    m_grid->Create(QRect(QPoint(5, 64), QPoint(500, 548)), 0);
+    m_grid->SetGrid(CFNKDiaryTable::kColumns, CFNKDiaryTable::kRows,
+                    QSize(CFNKDiaryTable::kCellWidth, CFNKDiaryTable::kCellHeight), false);
     connect(m_grid, &CFNKDiaryTable::DayClicked, this, &CFNKDiaryDlg::OnDayClicked);
 
     const int month = ProgramClock::CurrentToday().month;

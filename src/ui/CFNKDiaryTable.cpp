@@ -1,7 +1,9 @@
 #include "CFNKDiaryTable.h"
+#include "PixelFrame.h"
 
 #include "CFNKDiaryMessageDlg.h"
 #include "CFNKSoundPlayer.h"
+#include "CImageBitmap.h"
 #include "WindowPictures.h"
 
 #include "ByteReader.h"
@@ -19,13 +21,17 @@ namespace {
 constexpr int kPastDayPicture = 471;
 constexpr uint64_t kMaxPicture = 8u * 1024u * 1024u;
 
+// Day pictures come from day files, and a day kept from a stranger's trade
+// file carries the stranger's pictures: they are read with the checking BMP
+// reader. A damaged one gives an empty picture.
 QImage BmpImage(std::string_view bytes)
 {
-    if (bytes.size() < 2 || bytes.size() > kMaxPicture || bytes[0] != 'B' || bytes[1] != 'M')
+    if (bytes.size() > kMaxPicture)
         return {};
-    QImage image;
-    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP");
-    return image;
+    CImageBitmap bitmap;
+    if (!bitmap.LoadFromMemory({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}))
+        return {};
+    return bitmap.Image();
 }
 
 // Picture B holds two 32-bit byte counts and then the two frames.
@@ -43,6 +49,17 @@ bool SplitFrames(const std::string& bytes, QImage& first, QImage& second)
     return !first.isNull() && !second.isNull();
 }
 
+// A picture at the size it is drawn, scaled here rather than by the
+// painter: on a screen of device pixel ratio 2 the painter would scale it to
+// twice the size in one step and pick other source pixels than at ratio 1,
+// where a picture scaled once and then doubled stays pixel-exact.
+QImage AtSize(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || picture.size() == size)
+        return picture;
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 QString FromCp932(const std::string& bytes)
 {
     QStringDecoder decoder("CP932");
@@ -53,11 +70,10 @@ QString FromCp932(const std::string& bytes)
 
 } // namespace
 
-CFNKDiaryTable::CFNKDiaryTable(QWidget* parent) : QWidget(parent)
+CFNKDiaryTable::CFNKDiaryTable(QWidget* parent) : CScrollTable(parent)
 {
-    setFixedSize(kColumns * kCellWidth, kRows * kCellHeight);
+    SetGrid(kColumns, kRows, QSize(kCellWidth, kCellHeight), false);
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer.setInterval(fnk::ui::DiaryAnimation::kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &CFNKDiaryTable::TickAnimation);
     m_pastPicture = fnk::ui::LibraryPicture(kPastDayPicture);
@@ -72,6 +88,11 @@ QRect CFNKDiaryTable::CellRect(int index)
     return QRect(index % kColumns * kCellWidth, index / kColumns * kCellHeight, kCellWidth, kCellHeight);
 }
 
+bool CFNKDiaryTable::IsPageCell(int index) const
+{
+    return m_primary && index / kColumns == kRows - 1 && index % kColumns >= 1;
+}
+
 void CFNKDiaryTable::ClearMonth(int year, int month, int today, bool primaryEdition)
 {
     StopAnimation();
@@ -81,7 +102,7 @@ void CFNKDiaryTable::ClearMonth(int year, int month, int today, bool primaryEdit
     const int days = fnk::DaysInMonth(year, month);
     for (int day = 1; day <= days; ++day) {
         const int index = fnk::DiaryCellIndex(year, month, day);
-        if (index < 0 || index >= kCells)
+        if (index < 0 || index >= kCells || IsPageCell(index))
             continue;
         Cell& cell = m_cells[static_cast<size_t>(index)];
         cell.dayOfMonth = day;
@@ -92,7 +113,7 @@ void CFNKDiaryTable::ClearMonth(int year, int month, int today, bool primaryEdit
 
 void CFNKDiaryTable::SetDay(int cellIndex, CFNKCharacter& character, int date)
 {
-    if (cellIndex < 0 || cellIndex >= kCells)
+    if (cellIndex < 0 || cellIndex >= kCells || IsPageCell(cellIndex))
         return;
     Cell& cell = m_cells[static_cast<size_t>(cellIndex)];
     cell.keptDay = date % 100;
@@ -108,31 +129,32 @@ void CFNKDiaryTable::SetDay(int cellIndex, CFNKCharacter& character, int date)
     update(CellRect(cellIndex));
 }
 
-void CFNKDiaryTable::paintEvent(QPaintEvent* event)
+int CFNKDiaryTable::VerticalLineEnd(int i) const
 {
-    QPainter p(this);
-    for (int i = 0; i < kCells; ++i)
-        if (event->rect().intersects(CellRect(i)))
-            DrawCell(p, i);
-    // Dotted grid lines between the cells.
-    QPen dots(Qt::black, 1, Qt::DotLine);
-    p.setPen(dots);
-    for (int row = 1; row < kRows; ++row)
-        p.drawLine(0, row * kCellHeight - 1, width() - 1, row * kCellHeight - 1);
-    for (int column = 1; column < kColumns; ++column) {
-        const int bottom = m_primary ? (kRows - 1) * kCellHeight - 1 : height() - 1;
-        p.drawLine(column * kCellWidth - 1, 0, column * kCellWidth - 1, bottom);
-    }
+    // In the primary edition the last row belongs to the page from the
+    // second column on: the lines inside that stretch stop above it, while
+    // the line closing the first column's cell runs to the bottom.
+    if (m_primary && i >= 2)
+        return (kRows - 1) * kCellHeight;
+    return CScrollTable::VerticalLineEnd(i);
 }
 
-void CFNKDiaryTable::DrawCell(QPainter& p, int index)
+void CFNKDiaryTable::DrawCell(QPainter& p, int column, int row)
 {
-    const Cell& cell = m_cells[static_cast<size_t>(index)];
-    const QRect r = CellRect(index);
-    const int column = index % kColumns, row = index / kColumns;
-    p.save();
-    p.translate(r.topLeft());
+    if (column < 0 || column >= kColumns || row < 0 || row >= kRows)
+        return;
+    const int index = column + kColumns * row;
     p.setClipRect(0, 0, kCellWidth, kCellHeight);
+    // The source of a cell's day number in the page picture; the page's
+    // own cells of the primary edition are copied whole from there.
+    const QPoint source(column * kCellWidth + 5, row * kCellHeight + 48);
+    if (IsPageCell(index)) {
+        p.fillRect(0, 0, kCellWidth, kCellHeight, Qt::white);
+        if (!m_page.isNull())
+            p.drawImage(QPoint(0, 0), m_page, QRect(source, QSize(kCellWidth, kCellHeight)));
+        return;
+    }
+    const Cell& cell = m_cells[static_cast<size_t>(index)];
     p.fillRect(0, 0, kCellWidth, kCellHeight, Qt::white);
     if (m_animation.Active() && m_animation.Cell() == index) {
         const int h = m_animation.Counter();
@@ -146,42 +168,44 @@ void CFNKDiaryTable::DrawCell(QPainter& p, int index)
                                 : look.picture == look.SecondFrame ? &cell.secondFrame
                                                                    : nullptr;
         if (picture && !picture->isNull())
-            p.drawImage(look.target, *picture);
+            p.drawImage(look.target.topLeft(), AtSize(*picture, look.target.size()));
     } else if (cell.keptDay != 0 && !cell.thumbnail.isNull()) {
-        p.drawImage(QRect(0, 0, kCellWidth, kCellHeight), cell.thumbnail);
+        p.drawImage(QPoint(0, 0), AtSize(cell.thumbnail, QSize(kCellWidth, kCellHeight)));
     } else if (cell.keptDay == 0 && cell.past) {
         if (!m_pastPicture.isNull())
-            p.drawImage(QRect(QPoint(20, 0), QPoint(49, 79)), m_pastPicture);
+            p.drawImage(QPoint(20, 0), AtSize(m_pastPicture, QSize(30, 80)));
         else
             p.fillRect(QRect(QPoint(20, 0), QPoint(49, 79)), QColor(0xDD, 0xDD, 0xDD));
     }
-    if (m_primary && row == kRows - 1 && column >= 1) {
-        if (!m_page.isNull())
-            p.drawImage(QPoint(0, 0), m_page, QRect(column * kCellWidth + 5, row * kCellHeight + 48, kCellWidth,
-                                                    kCellHeight));
-    } else if (!m_page.isNull()) {
-        p.drawImage(QPoint(0, 0), m_page, QRect(column * kCellWidth + 5, row * kCellHeight + 48, 20, 20));
+    if (!m_page.isNull()) {
+        p.drawImage(QPoint(0, 0), m_page, QRect(source, QSize(kButtonSize, kButtonSize)));
     } else if (cell.dayOfMonth > 0) {
         p.setPen(Qt::black);
-        p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QString::number(cell.dayOfMonth));
+        p.drawText(QRect(0, 0, kButtonSize, kButtonSize), Qt::AlignCenter, QString::number(cell.dayOfMonth));
     }
-    p.restore();
+}
+
+int CFNKDiaryTable::CellIndexAt(QPoint pos, QPoint* inCell) const
+{
+    const std::optional<CellRef> hit = HitTest(pos.x(), pos.y());
+    if (!hit || hit->column >= kColumns || hit->row >= kRows)
+        return -1;
+    if (inCell)
+        *inCell = QPoint(hit->x, hit->y);
+    return hit->column + kColumns * hit->row;
 }
 
 void CFNKDiaryTable::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint pos = event->position().toPoint();
-    if (!rect().contains(pos))
-        return;
-    const int index = pos.y() / kCellHeight * kColumns + pos.x() / kCellWidth;
-    if (index < 0 || index >= kCells)
+    QPoint inCell;
+    const int index = CellIndexAt(event->position().toPoint(), &inCell);
+    if (index < 0)
         return;
     if (m_animation.Active())
         StopAnimation();
     const Cell& cell = m_cells[static_cast<size_t>(index)];
-    const QPoint inCell = pos - CellRect(index).topLeft();
     const bool onButton = inCell.x() < kButtonSize && inCell.y() < kButtonSize;
     if (onButton && cell.keptDay != 0) {
         // A kept day without its animation pictures stays still.
@@ -203,12 +227,10 @@ void CFNKDiaryTable::mousePressEvent(QMouseEvent* event)
 
 void CFNKDiaryTable::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    const int index = pos.y() / kCellHeight * kColumns + pos.x() / kCellWidth;
-    const bool onButton = rect().contains(pos) && index >= 0 && index < kCells &&
-                          m_cells[static_cast<size_t>(index)].keptDay != 0 &&
-                          (pos - CellRect(index).topLeft()).x() < kButtonSize &&
-                          (pos - CellRect(index).topLeft()).y() < kButtonSize;
+    QPoint inCell;
+    const int index = CellIndexAt(event->position().toPoint(), &inCell);
+    const bool onButton = index >= 0 && m_cells[static_cast<size_t>(index)].keptDay != 0 &&
+                          inCell.x() < kButtonSize && inCell.y() < kButtonSize;
     setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

@@ -1,16 +1,20 @@
 #pragma once
-// The diary's day grid: 7 columns by 6 rows of 71 x 81 cells. A kept day
-// shows its Fennock's thumbnail and, in its top-left corner, the button of
-// its pop-up animation; an empty day before today shows the past-day
-// picture; every cell carries its day number from the month page picture.
-// Clicks are reported with DayClicked; the animation runs on a 50 ms
-// timer and ends in the speech balloon.
+// The diary's day grid: a CScrollTable of 7 columns by 6 rows of 71 x 81
+// cells without a scroll bar. A kept day shows its Fennock's thumbnail and,
+// in its top-left corner, the button of its pop-up animation; an empty day
+// before today shows the past-day picture; every cell carries its day
+// number from the month page picture. Clicks are reported with DayClicked;
+// the animation runs on a 50 ms timer and ends in the speech balloon.
+//
+// How the diary window sets it up:
+//   grid->Create(QRect(QPoint(5, 64), QPoint(500, 548)), 0);
+//   grid->SetGrid(7, 6, QSize(71, 81), false);
 
+#include "CScrollTable.h"
 #include "DiaryAnimation.h"
 
 #include <QImage>
 #include <QTimer>
-#include <QWidget>
 
 #include <array>
 #include <vector>
@@ -18,7 +22,7 @@
 class CFNKCharacter;
 class CFNKDiaryMessageDlg;
 
-class CFNKDiaryTable : public QWidget {
+class CFNKDiaryTable : public CScrollTable {
     Q_OBJECT
 
 public:
@@ -30,7 +34,9 @@ public:
     ~CFNKDiaryTable() override;
 
     /// Drops every cell's pictures and kept day; the cells of days of the
-    /// month before today get the past-day picture.
+    /// month before today get the past-day picture. In the primary edition
+    /// the last row from its second cell on is part of the page: those
+    /// cells show the page picture whole and hold no day.
     void ClearMonth(int year, int month, int today, bool primaryEdition);
     /// A kept day: its thumbnail (picture A) and animation frames
     /// (picture B) are read from the diary's day file. Damaged pictures
@@ -48,7 +54,12 @@ public:
         std::string message; ///< the kept Fennock's message (CP932)
     };
     const Cell& CellAt(int index) const { return m_cells[static_cast<size_t>(index)]; }
+    /// Whether a cell shows the page picture whole (primary edition, last
+    /// row, second column on) instead of a day.
+    bool IsPageCell(int index) const;
+    /// A cell's rectangle by index (column + 7 x row); the grid never scrolls.
     static QRect CellRect(int index);
+    using CScrollTable::CellRect;
 
     /// The animation: one tick of its timer (the timer calls it too).
     void TickAnimation();
@@ -63,14 +74,16 @@ signals:
     void AnimationStarted();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void DrawCell(QPainter& painter, int column, int row) override;
+    int VerticalLineEnd(int i) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void StopAnimation();
     void OnBalloonClosed();
-    void DrawCell(QPainter& p, int index);
+    /// The cell index under a point of the grid, -1 outside every cell.
+    int CellIndexAt(QPoint pos, QPoint* inCell = nullptr) const;
 
     std::array<Cell, kCells> m_cells;
     QImage m_page;

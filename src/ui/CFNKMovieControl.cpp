@@ -6,6 +6,7 @@
 #include "SwfPlayer.h"
 #include "SwfRenderer.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 CFNKMovieControl::CFNKMovieControl(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     connect(&m_timer, &QTimer::timeout, this, &CFNKMovieControl::Step);
 }
 
@@ -24,6 +26,9 @@ bool CFNKMovieControl::SetMovie(const QString& path)
     m_timer.stop();
     m_player.reset();
     m_pending.clear();
+    // A press held over the old movie belongs to no button of the new one.
+    m_pressTaken = false;
+    unsetCursor();
     m_path = path;
     auto bytes = fnk::ReadFileBounded(path.toStdString(), kMaxMovieBytes);
     bool ok = false;
@@ -122,7 +127,18 @@ QImage CFNKMovieControl::PaintFrame(QSize size) const
             blank.fill(Qt::white);
         return blank;
     }
-    return fnk::swf::SwfRenderer::Render(*m_player, size, false);
+    if (size.isEmpty() || size.width() > fnk::swf::kMaxRenderSide || size.height() > fnk::swf::kMaxRenderSide)
+        return {};
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    if (frame.isNull())
+        return frame;
+    // A frame decodes only a share of a large bitmap; while one is left
+    // unfinished the control keeps drawing, even with the movie stopped.
+    fnk::swf::RenderStats stats;
+    fnk::swf::SwfRenderer::RenderInto(*m_player, frame, true, &stats, fnk::swf::BitmapDecoding::Frame);
+    if (stats.deferredBitmaps > 0 && !m_timer.isActive())
+        QTimer::singleShot(kUnfinishedRepaintMs, this, [this] { const_cast<CFNKMovieControl*>(this)->update(); });
+    return frame;
 }
 
 void CFNKMovieControl::paintEvent(QPaintEvent*)
@@ -132,4 +148,95 @@ void CFNKMovieControl::paintEvent(QPaintEvent*)
     QImage frame = PaintFrame(QSize(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr)));
     frame.setDevicePixelRatio(dpr);
     p.drawImage(0, 0, frame);
+}
+
+QPointF CFNKMovieControl::ToMovie(QPointF controlPoint) const
+{
+    if (!m_player)
+        return controlPoint;
+    // The inverse of the renderer's placement: the frame rectangle (twips)
+    // scaled by the smaller of the two ratios and centred in the control.
+    const fnk::swf::Rect& frame = m_player->Library().Header().frame;
+    const double w = std::max(1, width()), h = std::max(1, height());
+    const double fw = frame.Width() > 0 ? frame.Width() : 20.0 * w;
+    const double fh = frame.Height() > 0 ? frame.Height() : 20.0 * h;
+    const double scale = std::min(w / fw, h / fh);
+    const double ox = (w - fw * scale) / 2 - (frame.Width() > 0 ? frame.xMin : 0) * scale;
+    const double oy = (h - fh * scale) / 2 - (frame.Height() > 0 ? frame.yMin : 0) * scale;
+    return {(controlPoint.x() - ox) / scale / 20.0, (controlPoint.y() - oy) / scale / 20.0};
+}
+
+bool CFNKMovieControl::OverButton() const { return m_player && m_player->OverButton(); }
+
+void CFNKMovieControl::MovePointer(QPointF controlPoint)
+{
+    if (!m_player)
+        return;
+    const QPointF stage = ToMovie(controlPoint);
+    m_player->MouseMove(stage.x(), stage.y());
+}
+
+void CFNKMovieControl::AfterInput()
+{
+    if (OverButton())
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    update();
+    // Last: a listener may load another movie in place of this one.
+    EmitPending();
+}
+
+void CFNKMovieControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_player) {
+        event->ignore();
+        return;
+    }
+    MovePointer(event->position());
+    AfterInput();
+}
+
+void CFNKMovieControl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_player) {
+        // Right-clicks (and anything without a movie) are the parent's.
+        event->ignore();
+        return;
+    }
+    m_leftDown = true;
+    m_pressPos = event->position().toPoint();
+    MovePointer(event->position());
+    m_pressTaken = m_player->OverButton();
+    m_player->MouseButton(true);
+    AfterInput();
+}
+
+void CFNKMovieControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_leftDown) {
+        event->ignore();
+        return;
+    }
+    m_leftDown = false;
+    const bool taken = m_pressTaken;
+    m_pressTaken = false;
+    const QPoint pos = event->position().toPoint();
+    if (m_player) {
+        MovePointer(event->position());
+        m_player->MouseButton(false);
+        AfterInput();
+    }
+    if (!taken && (pos - m_pressPos).manhattanLength() <= kClickSlop && rect().contains(pos))
+        emit Clicked(pos);
+}
+
+void CFNKMovieControl::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (!m_player || m_leftDown)
+        return;
+    // Far outside the stage: the button under the pointer rolls out.
+    m_player->MouseMove(-1.0e6, -1.0e6);
+    AfterInput();
 }

@@ -5,8 +5,16 @@
 // reach the parent), reports a player version, paints its current frame at
 // any size, and raises the movie's FSCommand calls as a signal, with a
 // separate signal for the "fennock" command the program acts on.
+//
+// The mouse reaches the movie: moves, left presses and releases over the
+// control go to the player in stage coordinates (the control's picture is
+// the whole stage scaled with its aspect kept and centred), so the movie's
+// own buttons light up, press and run their actions, and the pointer turns
+// into the hand over them. A left click that none of the movie's buttons
+// took is raised as Clicked for the window around the movie.
 
 #include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +35,9 @@ public:
     /// The SWF version this engine plays, reported as FlashVersion's major part.
     static constexpr int kMajorVersion = 8;
     static constexpr int kMaxMovieBytes = 64 * 1024 * 1024;
+    /// How soon a stopped control draws again while a large bitmap is
+    /// still being decoded.
+    static constexpr int kUnfinishedRepaintMs = 40;
 
     explicit CFNKMovieControl(QWidget* parent = nullptr);
     ~CFNKMovieControl() override;
@@ -54,18 +65,37 @@ public:
     /// Advances one frame as the timer does (for callers that drive it).
     void Step();
 
+    /// A point of the control in the movie's stage pixels (the player's
+    /// input space); the control's point as it is without a movie.
+    QPointF ToMovie(QPointF controlPoint) const;
+    /// Whether the pointer was over one of the movie's buttons at the last
+    /// mouse event.
+    bool OverButton() const;
+    /// How far (Manhattan, in pixels) a press may move and still be a click.
+    static constexpr int kClickSlop = 4;
+
 signals:
     /// A movie called the host: FSCommand (command, arguments).
     void FSCommand(const QString& command, const QString& args);
     /// The "fennock" command with its argument text.
     void FennockCommand(const QString& args);
+    /// A left click at `pos` (control coordinates) that no button of the
+    /// movie took.
+    void Clicked(const QPoint& pos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void EmitPending();
     void StartTimer();
+    /// Hands the pointer position to the player and shows the cursor it asks for.
+    void MovePointer(QPointF controlPoint);
+    void AfterInput();
 
     std::unique_ptr<fnk::swf::SwfPlayer> m_player;
     QString m_path;
@@ -74,4 +104,7 @@ private:
     bool m_playing = true;
     QTimer m_timer;
     std::vector<std::pair<std::string, std::string>> m_pending;
+    bool m_leftDown = false;      ///< a left press of ours is held
+    bool m_pressTaken = false;    ///< that press went to one of the movie's buttons
+    QPoint m_pressPos;
 };

@@ -1,4 +1,5 @@
 #include "CFNKSaveDateDlg.h"
+#include "PixelFrame.h"
 
 #include "BalloonText.h"
 #include "CImageButton.h"
@@ -87,6 +88,5 @@ void CFNKSaveDateDlg::paintEvent(QPaintEvent*)
         return;
     }
     p.fillRect(rect(), Qt::white);
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    fnk::ui::DrawPixelFrame(p, rect(), Qt::black);
 }

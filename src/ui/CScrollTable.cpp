@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
 
 CScrollTable::CScrollTable(QWidget* parent) : QWidget(parent)
 {
@@ -118,6 +119,11 @@ int CScrollTable::LastVisibleRow() const
 
 void CScrollTable::DrawCell(QPainter&, int, int) {}
 
+int CScrollTable::VerticalLineEnd(int) const
+{
+    return std::numeric_limits<int>::max();
+}
+
 void CScrollTable::DrawGridLines(QImage& buffer) const
 {
     const int w = buffer.width(), h = buffer.height();
@@ -138,7 +144,9 @@ void CScrollTable::DrawGridLines(QImage& buffer) const
         const int x = i * m_cell.width() - 1;
         if (x < 0 || x >= w)
             continue;
-        for (int y = 0; y < h; ++y)
+        const int end = VerticalLineEnd(i);
+        const int bottom = end - m_scroll < h ? std::max(0, end - m_scroll) : h;
+        for (int y = 0; y < bottom; ++y)
             reinterpret_cast<QRgb*>(buffer.scanLine(y))[x] = ((y + m_scroll) & 1) ? kWhite : kBlack;
     }
 }

@@ -72,6 +72,10 @@ public:
 protected:
     /// Draws one cell with the painter's origin at the cell's top-left.
     virtual void DrawCell(QPainter& painter, int column, int row);
+    /// Where the vertical line after column `i` (1 ... columns - 1) ends,
+    /// as a content y (scroll position included), exclusive; the default
+    /// runs every line to the bottom of the grid.
+    virtual int VerticalLineEnd(int i) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

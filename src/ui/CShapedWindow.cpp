@@ -6,7 +6,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -91,21 +90,11 @@ QPoint CShapedWindow::ClampToScreens(QPoint topLeft, QSize size)
         if (visible.width() >= need.width() && visible.height() >= need.height())
             return topLeft;
     }
-    // Fully onto the screen nearest to where the window was.
-    QScreen* nearest = screens.first();
-    long long best = LLONG_MAX;
-    for (QScreen* s : screens) {
-        const QRect a = s->availableGeometry();
-        const long long dx = topLeft.x() < a.left() ? a.left() - topLeft.x()
-                             : topLeft.x() > a.right() ? topLeft.x() - a.right() : 0;
-        const long long dy = topLeft.y() < a.top() ? a.top() - topLeft.y()
-                             : topLeft.y() > a.bottom() ? topLeft.y() - a.bottom() : 0;
-        if (dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
-            nearest = s;
-        }
-    }
-    const QRect a = nearest->availableGeometry();
+    // On no screen (a monitor unplugged since): fully onto the primary
+    // screen, where the user looks first, keeping as much of the stored
+    // place as fits.
+    QScreen* primary = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen() : screens.first();
+    const QRect a = primary->availableGeometry();
     const int x = std::clamp(topLeft.x(), a.left(), std::max(a.left(), a.right() + 1 - size.width()));
     const int y = std::clamp(topLeft.y(), a.top(), std::max(a.top(), a.bottom() + 1 - size.height()));
     return {x, y};

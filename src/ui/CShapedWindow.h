@@ -69,7 +69,7 @@ public:
 
     /// Where a window of the given size at topLeft may stay: unchanged when
     /// at least kMinVisible x kMinVisible pixels of its top part lie on some
-    /// screen's work area, otherwise moved fully onto the nearest one.
+    /// screen's work area, otherwise moved fully onto the primary screen.
     static QPoint ClampToScreens(QPoint topLeft, QSize size);
     static constexpr int kMinVisible = 24;
 

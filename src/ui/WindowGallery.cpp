@@ -74,17 +74,30 @@ bool CopyIfPresent(const QString& from, const QString& to)
 
 } // namespace
 
+QImage CutToShape(QImage image, const QRegion& shape)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = image.devicePixelRatio();
+    // The painter works in window pixels on a picture of a higher ratio, so
+    // the outline is scaled with the picture (exactly, at whole ratios).
+    const QRect bounds(QPoint(0, 0), (QSizeF(image.size()) / ratio).toSize());
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setClipRegion(QRegion(bounds).subtracted(shape));
+    p.fillRect(bounds, Qt::transparent);
+    p.end();
+    return image;
+}
+
 QImage ShapedShot(QWidget& widget, const QRegion& shape)
 {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     const QRegion outline = !shape.isEmpty() ? shape : (widget.mask().isEmpty() ? QRegion(widget.rect()) : widget.mask());
-    QPainter p(&image);
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.setClipRegion(QRegion(widget.rect()).subtracted(outline));
-    p.fillRect(widget.rect(), Qt::transparent);
-    return image;
+    return CutToShape(std::move(image), outline);
 }
 
 QStringList WriteWindowGallery(const QString& dataRoot, const QString& outDir, QString* error)

@@ -16,8 +16,12 @@ class QWidget;
 namespace fnk::ui {
 
 /// The widget drawn into an image with everything outside its mask (or
-/// the given shape) transparent.
+/// the given shape) transparent, at the device pixel ratio of its screen
+/// (a window on a screen of ratio 2 gives a picture twice its size).
 QImage ShapedShot(QWidget& widget, const QRegion& shape = {});
+/// Makes everything outside the shape (in window pixels) transparent in a
+/// picture of the window at the picture's device pixel ratio.
+QImage CutToShape(QImage image, const QRegion& shape);
 
 /// Writes the pictures into outDir and returns their file names; on
 /// failure returns what was written so far and says why in error.

@@ -287,4 +287,50 @@ TEST(SwfBitmaps, OversizedOrDamagedBitmapsAreRefused)
     EXPECT_TRUE(SwfBitmapDecoder::DecodeJpeg2(std::vector<uint8_t>{0xFF, 0xD8, 1, 2, 3}, &error).isNull());
 }
 
+TEST(SwfButtons, StatesMatricesAndActionsRoundTrip)
+{
+    SwfWriter w(6, {0, 2000, 0, 2000}, 12);
+    SwfShapeBuilder b;
+    b.Rectangle({0, 400, 0, 400}, b.AddSolidFill({255, 0, 0}), 0);
+    const uint16_t shape = w.DefineShape(b.Build());
+    ButtonPlan plan;
+    plan.trackAsMenu = true;
+    plan.records.push_back({shape, 0x08, 3, Matrix::Translate(100, 200)});    // the hit area only
+    plan.records.push_back({shape, 0x07, 1, Matrix::Scale(2, 0.5)});         // up, over, down
+    const std::vector<uint8_t> press = {0x07, 0x00};                           // Play, End
+    const std::vector<uint8_t> release = {0x06, 0x06, 0x00};                   // Stop twice, End
+    plan.actions.push_back({kOverUpToOverDown, press});
+    plan.actions.push_back({kOverDownToOverUp | kOutDownToIdle, release});
+    const uint16_t id = w.DefineButton(plan);
+    const uint16_t bare = w.DefineButton(ButtonPlan{{{shape, 0x0F, 1, {}}}, {}, false});
+    const auto library = SwfCharacterLibrary::Load(w.Finish(false));
+
+    const auto* button = std::get_if<ButtonCharacter>(library->Find(id));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->trackAsMenu);
+    ASSERT_EQ(button->records.size(), 2u);   // sorted by depth
+    EXPECT_EQ(button->records[0].states, 0x07);
+    EXPECT_EQ(button->records[0].depth, 1);
+    EXPECT_EQ(button->records[0].matrix, Matrix::Scale(2, 0.5));
+    EXPECT_EQ(button->records[1].states, 0x08);
+    EXPECT_EQ(button->records[1].characterId, shape);
+    EXPECT_EQ(button->records[1].matrix, Matrix::Translate(100, 200));
+    EXPECT_TRUE(button->records[1].colorTransform.IsIdentity());
+    ASSERT_EQ(button->upRecords.size(), 1u);
+    EXPECT_EQ(button->upRecords[0].depth, 1);
+    ASSERT_EQ(button->actions.size(), 2u);
+    EXPECT_EQ(button->actions[0].conditions, kOverUpToOverDown);
+    EXPECT_EQ(button->actions[1].conditions, kOverDownToOverUp | kOutDownToIdle);
+    const auto pressBytes = library->ActionBytes(button->actions[0].action);
+    const auto releaseBytes = library->ActionBytes(button->actions[1].action);
+    EXPECT_EQ(std::vector<uint8_t>(pressBytes.begin(), pressBytes.end()), press);
+    EXPECT_EQ(std::vector<uint8_t>(releaseBytes.begin(), releaseBytes.end()), release);
+
+    const auto* plain = std::get_if<ButtonCharacter>(library->Find(bare));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->trackAsMenu);
+    EXPECT_EQ(plain->records.size(), 1u);
+    EXPECT_TRUE(plain->actions.empty());
+}
+
 } // namespace

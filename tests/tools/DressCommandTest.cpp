@@ -248,4 +248,36 @@ TEST_F(DressCommandTest, RefusedRunsWriteNothing)
               1);
 }
 
+// diary-picture reads the same kept day: its thumbnail (picture A) comes
+// out as stored, and the data root stays as it was.
+TEST_F(DressCommandTest, DiaryPictureWritesTheKeptDaysThumbnail)
+{
+    const auto before = Snapshot(m_root.Path());
+    const TempDir out;
+    const std::string file = (out.Path() / "day.bmp").string();
+    ASSERT_EQ(RunTool({"diary-picture", "--data", Root(), "--date", "20021005", "--out", file}).exitCode, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "BMdayA");
+    EXPECT_EQ(Snapshot(m_root.Path()), before);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a day not kept", {"--data", Root(), "--date", "20021006", "--out", file}, 1},
+        {"no data root", {"--data", (m_root.Path() / "none").string(), "--date", "20021005", "--out", file}, 1},
+        {"no output", {"--data", Root(), "--date", "20021005"}, 2},
+        {"a short date", {"--data", Root(), "--date", "2002105", "--out", file}, 2},
+        {"a date with letters", {"--data", Root(), "--date", "2002100x", "--out", file}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"diary-picture"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunTool(args).exitCode, c.exitCode) << c.what;
+    }
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "WindowWorld.h"
 
+#include "ButtonMovie.h"
+
 #include "CFNKCalendarDlg.h"
 #include "CFNKMovieControl.h"
 #include "CFNKSoundPlayer.h"
@@ -348,6 +350,50 @@ TEST_F(CalendarWindowTest, TheClosetOpensFromTheMenuAndFromTheFigure)
     EXPECT_EQ(m_closetWatcher.shown, 1);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(94, 190));
     EXPECT_EQ(m_closetWatcher.shown, 2);
+}
+
+TEST_F(CalendarWindowTest, TheMoviesOwnButtonsKeepTheirClicksAndDressTheFennock)
+{
+    // A movie whose button puts the glasses on ("fennock" with put-on 1 and item 3002).
+    const std::filesystem::path movie = Root() / "button.swf";
+    {
+        const std::vector<uint8_t> bytes = buttonmovie::Write("x00001x003002");
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    CFNKCollection::Instance().SaveCharacter(*CFNKCalenderMessanger::ReadCharacter(WritePackage("20021007", {kGlassesId})));
+    Open("20021005", {});
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    CFNKMovieControl* control = m_window->Movie();
+    ASSERT_TRUE(control->SetMovie(QString::fromStdString(movie.string())));
+    // On the calendar the stage is drawn at half size: the button spans 10
+    // to 59 of the control, the figure 50 to 135 across and 150 to 299 down.
+    const QPoint onButton(14, 14), onFigure(93, 225), onWhite(150, 20);
+
+    QTest::mouseMove(control, onButton);
+    EXPECT_EQ(control->cursor().shape(), Qt::PointingHandCursor);
+    const int before = m_window->MovieCounter();
+    QTest::mouseClick(control, Qt::LeftButton, {}, onButton);
+    EXPECT_TRUE(CFNKCalenderMessanger::Get().Current()->GetOutfit().Contains(kGlassesId));
+    EXPECT_EQ(m_window->MovieCounter(), before + 1) << "the dressed Fennock is shown";
+    EXPECT_EQ(m_closetWatcher.shown, 0) << "the button kept its click";
+    EXPECT_TRUE(m_prompter.shown.empty());
+
+    // Back to the button movie: the white sheet opens nothing, the figure
+    // opens the closet, and the button still keeps its click.
+    ASSERT_TRUE(control->SetMovie(QString::fromStdString(movie.string())));
+    QTest::mouseClick(control, Qt::LeftButton, {}, onWhite);
+    EXPECT_EQ(m_closetWatcher.shown, 0);
+    QTest::mouseClick(control, Qt::LeftButton, {}, onFigure);
+    EXPECT_EQ(m_closetWatcher.shown, 1);
+    ASSERT_TRUE(control->SetMovie(QString::fromStdString(movie.string())));
+    QTest::mouseClick(control, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(m_closetWatcher.shown, 1);
+    // A right click on the movie still brings the calendar's menu (the
+    // parent's), not a click of the figure.
+    QTest::mouseClick(control, Qt::RightButton, {}, onFigure);
+    EXPECT_EQ(m_closetWatcher.shown, 1);
 }
 
 TEST_F(CalendarWindowTest, ButtonsPlayTheirSoundsOnlyWhenSoundsAreOn)

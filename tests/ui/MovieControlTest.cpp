@@ -2,6 +2,7 @@
 // loops or stops at the end, hands right-clicks to its parent, plays on its
 // timer, reports a player version of 4 or more, and raises the "fennock"
 // command with its argument text.
+#include "ButtonMovie.h"
 #include "CFNKMovieControl.h"
 #include "SwfActionBuilder.h"
 #include "SwfShapeBuilder.h"
@@ -171,6 +172,97 @@ TEST(MovieControl, UnreadableMovieLeavesAnEmptyControl)
     }
     CFNKMovieControl missing;
     EXPECT_FALSE(missing.SetMovie(QString::fromStdString((dir.Path() / "none.swf").string())));
+}
+
+TEST(MovieControl, ControlPointsMapToTheStageAsItIsDrawn)
+{
+    TempDir dir;
+    const auto path = WriteFile(dir, "button.swf", buttonmovie::Write("x00001x003002"));
+    struct Row {
+        QSize control;
+        QPointF at, stage;
+    };
+    // The 372 x 654 stage at half size fills 186 x 327; a wider control
+    // centres it (107 pixels on each side of 400).
+    const Row rows[] = {
+        {{186, 327}, {0, 0}, {0, 0}},         {{186, 327}, {93, 163.5}, {186, 327}},
+        {{186, 327}, {10, 10}, {20, 20}},     {{400, 327}, {107, 0}, {0, 0}},
+        {{400, 327}, {200, 100}, {186, 200}}, {{400, 327}, {0, 0}, {-214, 0}},
+    };
+    for (const Row& row : rows) {
+        CFNKMovieControl control;
+        control.resize(row.control);
+        EXPECT_EQ(control.ToMovie(row.at), row.at) << "without a movie nothing is mapped";
+        ASSERT_TRUE(control.SetMovie(QString::fromStdString(path.string())));
+        const QPointF stage = control.ToMovie(row.at);
+        EXPECT_NEAR(stage.x(), row.stage.x(), 1e-9) << row.at.x() << "," << row.at.y();
+        EXPECT_NEAR(stage.y(), row.stage.y(), 1e-9) << row.at.x() << "," << row.at.y();
+        // The figure's colour is where the mapping says it is.
+        const QPoint figure = QPoint(150, 400) / 2 + QPoint((row.control.width() - 186) / 2, 0);
+        EXPECT_EQ(control.PaintFrame(row.control).pixel(figure), qRgb(150, 90, 40));
+    }
+}
+
+TEST(MovieControl, TheMoviesButtonsTakeTheirClicksAndTheRestIsReported)
+{
+    TempDir dir;
+    const auto path = WriteFile(dir, "button.swf", buttonmovie::Write("x00001x003002"));
+    CFNKMovieControl control;
+    control.resize(186, 327);
+    ASSERT_TRUE(control.SetMovie(QString::fromStdString(path.string())));
+    control.Stop();
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    QSignalSpy commands(&control, &CFNKMovieControl::FSCommand);
+    QSignalSpy fennock(&control, &CFNKMovieControl::FennockCommand);
+    QSignalSpy clicked(&control, &CFNKMovieControl::Clicked);
+    // The button spans 10 to 59 of the control (20 to 119 of the stage).
+    const QPoint onButton(14, 14), onFigure(93, 225), onWhite(150, 20);
+
+    // Hovering: the hand over the button only.
+    QTest::mouseMove(&control, onButton);
+    EXPECT_TRUE(control.OverButton());
+    EXPECT_EQ(control.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&control, onWhite);
+    EXPECT_FALSE(control.OverButton());
+    EXPECT_NE(control.cursor().shape(), Qt::PointingHandCursor);
+
+    // Pressing the button runs its press action at once, releasing it its
+    // release action; the click stays the movie's.
+    QTest::mousePress(&control, Qt::LeftButton, {}, onButton);
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.at(0).at(0).toString(), QStringLiteral("pressed"));
+    EXPECT_EQ(fennock.count(), 0);
+    QTest::mouseRelease(&control, Qt::LeftButton, {}, onButton);
+    ASSERT_EQ(fennock.count(), 1);
+    EXPECT_EQ(fennock.at(0).at(0).toString(), QStringLiteral("x00001x003002"));
+    EXPECT_EQ(clicked.count(), 0);
+
+    // A click on the figure is no button's: it is reported with its point.
+    QTest::mouseClick(&control, Qt::LeftButton, {}, onFigure);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toPoint(), onFigure);
+    EXPECT_EQ(commands.count(), 2);
+
+    // Pressed on the button and released off it: no release action, no click.
+    QTest::mousePress(&control, Qt::LeftButton, {}, onButton);
+    QTest::mouseMove(&control, onWhite);
+    QTest::mouseRelease(&control, Qt::LeftButton, {}, onWhite);
+    EXPECT_EQ(commands.count(), 3);
+    EXPECT_EQ(fennock.count(), 1);
+    EXPECT_EQ(clicked.count(), 1);
+
+    // A press that moves away is a drag, and a right click is the parent's.
+    QTest::mousePress(&control, Qt::LeftButton, {}, onFigure);
+    QTest::mouseMove(&control, onFigure + QPoint(20, 20));
+    QTest::mouseRelease(&control, Qt::LeftButton, {}, onFigure + QPoint(20, 20));
+    QTest::mouseClick(&control, Qt::RightButton, {}, onFigure);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(commands.count(), 3);
+
+    // The button still answers after all that.
+    QTest::mouseClick(&control, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(fennock.count(), 2);
 }
 
 } // namespace

@@ -67,9 +67,10 @@ TEST_F(WindowRoadTest, TodaysFennockIsShownKeptDressedAndMailed)
         *CFNKCalenderMessanger::ReadCharacter(WritePackage("20021001", {kGlassesId})));
     Wire();
 
-    // Today's package arrives (15 October 2002) and the calendar plays it.
+    // Today's package arrives (15 October 2002): the calendar comes up by
+    // itself and plays it.
+    ASSERT_FALSE(m_calendar->isVisible());
     CFNKController::Get().OnDailyDataDownloaded(WritePackage("20021015", {kShirtId}, "good morning"));
-    m_calendar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_calendar.get()));
     ASSERT_TRUE(m_calendar->FennockShown());
     EXPECT_TRUE(std::filesystem::is_regular_file(m_calendar->MoviePath().toStdString()));
@@ -105,6 +106,7 @@ TEST_F(WindowRoadTest, TodaysFennockIsShownKeptDressedAndMailed)
     m_prompter.tradeFile = QString::fromStdString(trade);
     m_calendar->ChooseTradeFile();
     ASSERT_TRUE(m_calendar->FennockShown());
+    EXPECT_TRUE(m_calendar->isVisible());
     const CFNKCharacter* opened = CFNKCalenderMessanger::Get().Current();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetID(), "20021015");

@@ -55,20 +55,6 @@ void EnsureApplication()
     new QApplication(argc, argv);
 }
 
-/// A window as drawn, with every pixel outside its mask transparent.
-QImage ShotOf(QWidget& window)
-{
-    QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRegion mask = window.mask().isEmpty() ? QRegion(window.rect()) : window.mask();
-    for (int y = 0; y < shot.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(shot.scanLine(y));
-        for (int x = 0; x < shot.width(); ++x)
-            if (!mask.contains(QPoint(x, y)))
-                row[x] = 0;
-    }
-    return shot;
-}
-
 bool Write(const QImage& image, const fs::path& path)
 {
     QByteArray png;
@@ -203,12 +189,12 @@ int Run(const tool::Args& args)
             dlg.SetMessage(CFNKMessageDlg::MessageText(s.message));
             dlg.Present(s.kind);
             const fs::path dir(outDir);
-            if (!Write(ShotOf(dlg), dir / ("message-kind" + std::to_string(s.kind) + ".png")))
+            if (!Write(fnk::ui::ShapedShot(dlg), dir / ("message-kind" + std::to_string(s.kind) + ".png")))
                 return 1;
             dlg.OkButton()->SetState(CImageButton::Hover);
             if (dlg.CancelButton()->isVisible())
                 dlg.CancelButton()->SetState(CImageButton::Pressed);
-            if (!Write(ShotOf(dlg), dir / ("message-kind" + std::to_string(s.kind) + "-active.png")))
+            if (!Write(fnk::ui::ShapedShot(dlg), dir / ("message-kind" + std::to_string(s.kind) + "-active.png")))
                 return 1;
             dlg.hide();
         }

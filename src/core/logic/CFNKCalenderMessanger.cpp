@@ -94,8 +94,17 @@ void CFNKCalenderMessanger::MakeCurrentAndShow(int year, int month, std::unique_
     }
     const std::weak_ptr<const void> life = LifeToken();
     Notify(fnk::msg::kShowCharacter, m_current.get());
+    RaiseCalendar(life);
     if (!life.expired())
         ShowUnreadMessage(diaryCopy);
+}
+
+void CFNKCalenderMessanger::RaiseCalendar(const std::weak_ptr<const void>& life)
+{
+    // The sheet that now plays the character comes up (its message, if
+    // any, is shown over it); a hidden calendar would play it unseen.
+    if (!life.expired() && m_current)
+        Notify(fnk::msg::kShowCalendar);
 }
 
 void CFNKCalenderMessanger::ShowUnreadMessage(CFNKCharacter* alsoMark)
@@ -293,6 +302,7 @@ void CFNKCalenderMessanger::OpenCharacterFile(const std::string& path)
         m_currentSource = path;
         const std::weak_ptr<const void> life = LifeToken();
         Notify(fnk::msg::kShowCharacter, m_current.get());
+        RaiseCalendar(life);
         if (!life.expired())
             ShowUnreadMessage(nullptr);
         break;

@@ -143,6 +143,9 @@ private:
     void MakeCurrentAndShow(int year, int month, std::unique_ptr<CFNKCharacter> character,
                             CFNKCharacter* diaryCopy);
     void ShowUnreadMessage(CFNKCharacter* alsoMark);
+    /// Asks the windows to show the calendar while a character is current
+    /// and this exchanger still lives (life is its LifeToken).
+    void RaiseCalendar(const std::weak_ptr<const void>& life);
     void CheckMonthComplete(int year, int month);
     /// Keeps the current character and sets the calendar's month from it.
     void StoreOnly();

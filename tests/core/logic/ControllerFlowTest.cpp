@@ -272,7 +272,7 @@ TEST_F(DownloadTest, AFirstRunWithoutARecordDownloadsAndRecordsTheDay)
     m_network->pending.succeeded(received);
     EXPECT_FALSE(std::filesystem::exists(received));
     EXPECT_TRUE(std::filesystem::exists(DownloadFile()));
-    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowMessageText, kCharacterStored}));
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar, kShowMessageText, kCharacterStored}));
     EXPECT_EQ(DownloadRecord::ReadDownloadDay(RecordFile()), 20020415);
     EXPECT_EQ(DownloadRecord::ReadPackageDate(RecordFile()), 20020414);
     EXPECT_TRUE(Collection().HasDate(20020414));
@@ -281,7 +281,7 @@ TEST_F(DownloadTest, AFirstRunWithoutARecordDownloadsAndRecordsTheDay)
     m_script.codes.clear();
     m_today->ShowToday();
     EXPECT_EQ(m_network->downloadBodies.size(), 1u);
-    EXPECT_EQ(m_script.codes, Codes{kShowCharacter});
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar}));
 
     // The next day the download is due again.
     SetRealDate(2026, 4, 16);
@@ -333,7 +333,7 @@ TEST_F(DownloadTest, TodaysPackageNotYetKeptIsShownFromTheFile)
     PlacePackage(Pkg("20270401").Clothing({2001}));
     WriteRecord(20270401, 20270401);
     m_today->ShowToday();
-    EXPECT_EQ(m_script.codes, Codes{kShowCharacter});
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar}));
     ASSERT_NE(Messanger().Current(), nullptr);
     EXPECT_EQ(Messanger().Current()->GetID(), "20270401");
     EXPECT_EQ(Messanger().Display().MonthKey(), 20270400);
@@ -374,7 +374,7 @@ TEST_F(DownloadTest, ADownloadWhileADayIsOnShowIsKeptAndItsMessageWaits)
     m_script.codes.clear();
     Messanger().ShowDay(2002, 4, 15);
     Messanger().ShowDay(2002, 4, 15);
-    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowMessageText, kShowCharacter}));
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar, kShowMessageText, kShowCharacter, kShowCalendar}));
     EXPECT_EQ(m_script.texts, std::vector<std::string>{"later"});
 }
 

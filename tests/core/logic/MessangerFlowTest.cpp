@@ -37,7 +37,7 @@ TEST_F(LogicWorld, OpeningAPackageShowsItsCharacterAndItsMessage)
 {
     const std::string path = WritePackage("day.fnk", Pkg("20020415").Message("hello").Clothing({2001}));
     Messanger().OpenCharacterFile(path);
-    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowMessageText}));
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar, kShowMessageText}));
     EXPECT_EQ(m_script.texts, std::vector<std::string>{"hello"});
     ASSERT_NE(Messanger().Current(), nullptr);
     EXPECT_EQ(Messanger().Current()->GetID(), "20020415");
@@ -63,7 +63,7 @@ TEST_F(LogicWorld, AFreeCharacterIsKeptOnAChosenDateInsideThePeriodOnly)
 {
     const std::string free = WritePackage("free.fnk", Pkg("00000000").Clothing({2001}));
     Messanger().LoadPackageFile(free, true);
-    EXPECT_EQ(m_script.codes, (Codes{kFileTakenIn, kAskShowFreePackage, kShowCharacter}));
+    EXPECT_EQ(m_script.codes, (Codes{kFileTakenIn, kAskShowFreePackage, kShowCharacter, kShowCalendar}));
     EXPECT_EQ(m_script.texts, std::vector<std::string>{free});
     EXPECT_TRUE(std::filesystem::exists(Messanger().GetPaths().freePackage));
     ASSERT_NE(Messanger().Current(), nullptr);
@@ -157,7 +157,7 @@ TEST_F(LogicWorld, ATradeFileIsWrittenAndReopenedWithItsMessage)
     m_script.codes.clear();
     m_script.texts.clear();
     Messanger().OpenCharacterFile(trade);
-    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowMessageText}));
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar, kShowMessageText}));
     EXPECT_EQ(m_script.texts, std::vector<std::string>{"hi"});
     EXPECT_FALSE(Messanger().Current()->GetMessageFlag());
     EXPECT_EQ(Messanger().Current()->GetID(), "20030315");
@@ -167,13 +167,13 @@ TEST_F(LogicWorld, ATradeFileIsWrittenAndReopenedWithItsMessage)
     // Read once, the message is not shown again when the file is reopened.
     m_script.codes.clear();
     Messanger().OpenCharacterFile(trade);
-    EXPECT_EQ(m_script.codes, Codes{kShowCharacter});
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar}));
 
     // Another Fennock mailed under the same name is news again.
     WriteBytes(trade, MakePackage(Pkg("20030316").Type(3).Message("new")));
     m_script.codes.clear();
     Messanger().OpenCharacterFile(trade);
-    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowMessageText}));
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar, kShowMessageText}));
 }
 
 TEST_F(LogicWorld, AFailedTradeWriteKeepsTheOlderFile)
@@ -292,7 +292,7 @@ TEST_F(LogicWorld, TheDiaryControllerSendsAMonthWithItsKeptDays)
 
     m_script.codes.clear();
     m_diary->ShowKeptDay(15);
-    EXPECT_EQ(m_script.codes, Codes{kShowCharacter});
+    EXPECT_EQ(m_script.codes, (Codes{kShowCharacter, kShowCalendar}));
     EXPECT_EQ(Messanger().Current()->GetID(), "20020415");
 }
 
@@ -398,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.M().OpenCharacterFile(t.M().GetPaths().tradeFile);
                      t.M().OpenCharacterFile(t.M().GetPaths().tradeFile);
                  },
-                 Codes{kShowCharacter, kShowMessageText, kShowCharacter},
+                 Codes{kShowCharacter, kShowCalendar, kShowMessageText, kShowCharacter, kShowCalendar},
                  [](LogicWorld& w) {
                      EXPECT_FALSE(static_cast<ExchangerEdgeTest&>(w).M().Current()->GetMessageFlag());
                  }},
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.M().Display().SetFennockShown(false);
                  },
                  [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().ShowDay(2002, 4, 15); },
-                 Codes{kShowCharacter},
+                 (Codes{kShowCharacter, kShowCalendar}),
                  [](LogicWorld& w) {
                      EXPECT_EQ(static_cast<ExchangerEdgeTest&>(w).M().Display().State(),
                                CFNKCalendarDisplay::kFailureShown);
@@ -438,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.M().ShowDay(2002, 4, 15);
                      t.M().ShowDay(2002, 4, 15);
                  },
-                 Codes{kShowCharacter, kShowMessageText, kShowCharacter}, nullptr},
+                 Codes{kShowCharacter, kShowCalendar, kShowMessageText, kShowCharacter, kShowCalendar}, nullptr},
         EdgeCase{"AnEmptyDateCancelsSaving",
                  [](LogicWorld& w, Script&) {
                      auto& t = static_cast<ExchangerEdgeTest&>(w);
@@ -549,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteBytes(t.M().GetPaths().freePackage, MakePackage(Pkg("00000000")));
                  },
                  [](LogicWorld& w) { static_cast<ExchangerEdgeTest&>(w).M().OpenFreePackage(); },
-                 Codes{kShowCharacter},
+                 (Codes{kShowCharacter, kShowCalendar}),
                  [](LogicWorld& w) {
                      EXPECT_TRUE(CFNKCalenderMessanger::IsFree(*static_cast<ExchangerEdgeTest&>(w).M().Current()));
                  }},
@@ -558,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
                      auto& t = static_cast<ExchangerEdgeTest&>(w);
                      t.M().OfferFreePackage(t.Package("offered.fnk", Pkg("00000000")), true);
                  },
-                 Codes{kAskShowFreePackage, kFileTakenIn, kShowCharacter},
+                 Codes{kAskShowFreePackage, kFileTakenIn, kShowCharacter, kShowCalendar},
                  [](LogicWorld& w) {
                      auto& t = static_cast<ExchangerEdgeTest&>(w);
                      EXPECT_TRUE(std::filesystem::exists(t.M().GetPaths().freePackage));

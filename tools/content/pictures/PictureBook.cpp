@@ -630,10 +630,14 @@ QImage DiaryPage(int n)
         Text(p, box, QString::number(day), wd == 0 ? QColor(190, 30, 30) : wd == 6 ? QColor(30, 60, 170) : kInk, 11,
              true);
     }
-    // The last row's free cells (shown whole in the primary edition) carry
-    // the diary's name and a row of Fennocks.
+    // The last row's free cells are shown whole only in the primary edition,
+    // whose months are February and March 2002: on their pages they carry
+    // the diary's name and a row of Fennocks. The partner edition copies
+    // just the day-number corner of every cell, so its pages keep that row
+    // plain.
+    const bool primaryMonth = y == 2002 && (m == 2 || m == 3);
     int firstFree = 7;
-    for (int c = 1; c < 7; ++c) {
+    for (int c = 1; c < 7 && primaryMonth; ++c) {
         bool used = false;
         for (int day = 1; day <= fnk::DaysInMonth(y, m); ++day)
             used = used || fnk::DiaryCellIndex(y, m, day) == 35 + c;
