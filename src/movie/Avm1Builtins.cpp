@@ -2,6 +2,7 @@
 // Function, Array, String, Number, Boolean, Math, Date, Error, the global
 // functions, intervals, and Key, Mouse, Stage and System as a headless
 // player answers them.
+#include "Avm1Extras.h"
 #include "Avm1Text.h"
 #include "Avm1Vm.h"
 #include "SwfPlayer.h"
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <limits>
 #include <sstream>
+#include <tuple>
 
 namespace fnk::swf {
 
@@ -62,6 +64,14 @@ std::u16string U16Upper(std::u16string s)
 } // namespace
 
 struct Avm1Builtins {
+    /// A string method's position argument: SWF 5 wraps it to 32 bits.
+    static double Index(Avm1Vm& vm, const Avm1Value& v)
+    {
+        if (vm.m_version < 6)
+            return double(vm.ToInt32(v));
+        return vm.ToNumber(v);
+    }
+
     static std::string ThisString(Avm1Vm& vm, Avm1Object* self)
     {
         if (!self)
@@ -195,7 +205,9 @@ void Avm1Builtins::InstallObject(Avm1Vm& vm, Avm1Object* g)
         Avm1Value getter = Arg(args, 1), setter = Arg(args, 2);
         if (name.empty() || !getter.IsObject() || getter.o->kind != Avm1Object::Kind::Function)
             return false;
-        Avm1Property& p = self->SetOwn(name, Avm1Value());
+        // The value a property held before stays behind the accessors (watchers see it).
+        Avm1Property* existing = self->FindOwn(name);
+        Avm1Property& p = existing ? *existing : self->SetOwn(name, Avm1Value());
         p.getter = getter.o;
         p.setter = setter.IsObject() && setter.o->kind == Avm1Object::Kind::Function ? setter.o : nullptr;
         return true;
@@ -220,11 +232,14 @@ void Avm1Builtins::InstallObject(Avm1Vm& vm, Avm1Object* g)
     vm.Method(objectCtor, "registerClass", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
         if (args.size() < 2)
             return false;
+        // A class is a function; null takes the registration back.
         std::string name = vm.ToString(args[0]);
-        if (args[1].IsObject())
+        if (args[1].IsObject() && args[1].o->kind == Avm1Object::Kind::Function)
             vm.m_registered[name] = args[1].o;
-        else
+        else if (args[1].IsNull())
             vm.m_registered.erase(name);
+        else
+            return false;
         return true;
     });
 
@@ -235,13 +250,14 @@ void Avm1Builtins::InstallObject(Avm1Vm& vm, Avm1Object* g)
         return v.IsObject() ? v : Avm1Value(vm.NewObject());
     });
     vm.Method(fp, "call", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
+        // Without an object to call on, the function runs on the global object.
         Avm1Value thisArg = Arg(args, 0);
-        Avm1Object* t = thisArg.IsObject() ? thisArg.o : thisArg.IsNullish() ? nullptr : vm.ToObject(thisArg);
+        Avm1Object* t = thisArg.IsObject() ? thisArg.o : thisArg.IsNullish() ? vm.m_global : vm.ToObject(thisArg);
         return vm.Call(Avm1Value(self), t, args.size() > 1 ? args.subspan(1) : Avm1Args{});
     });
     vm.Method(fp, "apply", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         Avm1Value thisArg = Arg(args, 0);
-        Avm1Object* t = thisArg.IsObject() ? thisArg.o : thisArg.IsNullish() ? nullptr : vm.ToObject(thisArg);
+        Avm1Object* t = thisArg.IsObject() ? thisArg.o : thisArg.IsNullish() ? vm.m_global : vm.ToObject(thisArg);
         std::vector<Avm1Value> list;
         Avm1Value a = Arg(args, 1);
         if (a.IsObject()) {
@@ -450,7 +466,7 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     });
     vm.Method(sp, "charAt", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
-        double i = vm.ToNumber(Arg(args, 0));
+        double i = Index(vm, Arg(args, 0));
         if (std::isnan(i))
             i = 0;
         i = std::trunc(i);
@@ -460,12 +476,15 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     });
     vm.Method(sp, "charCodeAt", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
-        double i = vm.ToNumber(Arg(args, 0));
+        double i = Index(vm, Arg(args, 0));
         if (std::isnan(i))
             i = 0;
         i = std::trunc(i);
-        if (i < 0 || i >= double(u.size()))
+        // SWF 5 answers 0 past the end.
+        if (i < 0 || (i >= double(u.size()) && vm.m_version >= 6))
             return kNaN;
+        if (i >= double(u.size()))
+            return 0.0;
         return static_cast<double>(u[size_t(i)]);
     });
     vm.Method(sp, "concat", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
@@ -478,8 +497,10 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     });
     vm.Method(sp, "indexOf", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
+        if (args.empty() && vm.m_version < 6)
+            return {};
         std::u16string needle = ToUtf16(vm.ToString(Arg(args, 0)));
-        double from = args.size() > 1 ? vm.ToNumber(args[1]) : 0;
+        double from = args.size() > 1 ? Index(vm, args[1]) : 0;
         if (std::isnan(from) || from < 0)
             from = 0;
         if (from > double(u.size()))
@@ -489,6 +510,8 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     });
     vm.Method(sp, "lastIndexOf", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
+        if (args.empty() && vm.m_version < 6)
+            return {};
         std::u16string needle = ToUtf16(vm.ToString(Arg(args, 0)));
         size_t from = std::u16string::npos;
         if (args.size() > 1 && !args[1].IsUndefined()) {
@@ -503,7 +526,7 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     vm.Method(sp, "slice", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
         auto idx = [&](const Avm1Value& v, double dflt) {
-            double d = v.IsUndefined() ? dflt : vm.ToNumber(v);
+            double d = v.IsUndefined() ? dflt : Index(vm, v);
             if (std::isnan(d))
                 d = 0;
             d = std::trunc(d);
@@ -512,20 +535,20 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
             return static_cast<size_t>(std::min(d, double(u.size())));
         };
         if (args.empty())
-            return FromUtf16(u);
+            return vm.m_version < 6 ? Avm1Value() : FromUtf16(u);
         size_t s = idx(args[0], 0), e = idx(Arg(args, 1), double(u.size()));
         return e > s ? FromUtf16(u.substr(s, e - s)) : std::string();
     });
     vm.Method(sp, "substring", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
         auto idx = [&](const Avm1Value& v, double dflt) {
-            double d = v.IsUndefined() ? dflt : vm.ToNumber(v);
+            double d = v.IsUndefined() ? dflt : Index(vm, v);
             if (std::isnan(d) || d < 0)
                 d = 0;
             return static_cast<size_t>(std::min(std::trunc(d), double(u.size())));
         };
         if (args.empty())
-            return FromUtf16(u);
+            return vm.m_version < 6 ? Avm1Value() : FromUtf16(u);
         size_t s = idx(args[0], 0), e = idx(Arg(args, 1), double(u.size()));
         if (s > e)
             std::swap(s, e);
@@ -534,15 +557,15 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
     vm.Method(sp, "substr", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         std::u16string u = ToUtf16(ThisString(vm, self));
         if (args.empty())
-            return FromUtf16(u);
-        double s = vm.ToNumber(args[0]);
+            return vm.m_version < 6 ? Avm1Value() : FromUtf16(u);
+        double s = Index(vm, args[0]);
         if (std::isnan(s))
             s = 0;
         s = std::trunc(s);
         if (s < 0)
             s = std::max(0.0, double(u.size()) + s);
         s = std::min(s, double(u.size()));
-        double len = args.size() > 1 && !args[1].IsUndefined() ? vm.ToNumber(args[1]) : double(u.size());
+        double len = args.size() > 1 && !args[1].IsUndefined() ? Index(vm, args[1]) : double(u.size());
         if (std::isnan(len))
             len = 0;
         len = std::trunc(len);
@@ -563,12 +586,16 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
             double l = vm.ToNumber(args[1]);
             limit = std::isnan(l) || l < 0 ? 0 : static_cast<size_t>(std::min(l, double(kAvm1MaxArrayLength)));
         }
-        if (args.empty() || args[0].IsUndefined()) {
+        // SWF 5 splits at commas when no separator is given, and not at all at an empty one.
+        const bool noSeparator = args.empty() || args[0].IsUndefined();
+        if (noSeparator && vm.m_version >= 6) {
             parts.emplace_back(FromUtf16(u));
         } else {
-            std::u16string sep = ToUtf16(vm.ToString(args[0]));
+            std::u16string sep = noSeparator ? u"," : ToUtf16(vm.ToString(args[0]));
             if (sep.empty()) {
-                if (vm.m_version < 6 || true)
+                if (vm.m_version < 6)
+                    parts.emplace_back(FromUtf16(u));
+                else
                     for (char16_t c : u)
                         parts.emplace_back(FromUtf16(std::u16string(1, c)));
             } else {
@@ -674,6 +701,13 @@ void Avm1Builtins::InstallMath(Avm1Vm& vm, Avm1Object* g)
     for (auto [name, value] : {std::pair{"E", M_E}, {"LN10", M_LN10}, {"LN2", M_LN2}, {"LOG10E", M_LOG10E},
                                {"LOG2E", M_LOG2E}, {"PI", M_PI}, {"SQRT1_2", M_SQRT1_2}, {"SQRT2", M_SQRT2}})
         m->SetOwn(name, value, fixed);
+    // Every function converts its first two arguments, in order, whatever it uses.
+    auto firstTwo = [](Avm1Vm& vm, Avm1Args args) {
+        std::vector<double> v;
+        for (size_t i = 0; i < args.size() && i < 2; ++i)
+            v.push_back(vm.ToNumber(args[i]));
+        return v;
+    };
     using F1 = double (*)(double);
     for (auto [name, fn] : {std::pair<const char*, F1>{"abs", [](double x) { return std::fabs(x); }},
                             {"acos", [](double x) { return std::acos(x); }},
@@ -689,49 +723,34 @@ void Avm1Builtins::InstallMath(Avm1Vm& vm, Avm1Object* g)
                             {"sqrt", [](double x) { return std::sqrt(x); }},
                             {"tan", [](double x) { return std::tan(x); }}}) {
         F1 f = fn;
-        vm.Method(m, name, [f](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-            if (args.empty())
-                return kNaN;
-            return f(vm.ToNumber(args[0]));
+        vm.Method(m, name, [f, firstTwo](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
+            const std::vector<double> v = firstTwo(vm, args);
+            return v.empty() ? kNaN : f(v[0]);
         });
     }
-    vm.Method(m, "atan2", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        if (args.size() < 2)
-            return kNaN;
-        return std::atan2(vm.ToNumber(args[0]), vm.ToNumber(args[1]));
-    });
-    vm.Method(m, "pow", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        if (args.size() < 2)
-            return kNaN;
-        return std::pow(vm.ToNumber(args[0]), vm.ToNumber(args[1]));
-    });
-    vm.Method(m, "max", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        // Every argument converts, even when there are too few to compare.
-        std::vector<double> v;
-        for (const auto& a : args)
-            v.push_back(vm.ToNumber(a));
-        if (v.empty())
-            return -std::numeric_limits<double>::infinity();
-        if (v.size() < 2)
-            return kNaN;
-        if (std::isnan(v[0]) || std::isnan(v[1]))
-            return kNaN;
-        return v[0] > v[1] ? v[0] : v[1];
-    });
-    vm.Method(m, "min", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        // Every argument converts, even when there are too few to compare.
-        std::vector<double> v;
-        for (const auto& a : args)
-            v.push_back(vm.ToNumber(a));
-        if (v.empty())
-            return std::numeric_limits<double>::infinity();
-        if (v.size() < 2)
-            return kNaN;
-        if (std::isnan(v[0]) || std::isnan(v[1]))
-            return kNaN;
-        return v[0] < v[1] ? v[0] : v[1];
-    });
-    vm.Method(m, "random", [](Avm1Vm& vm, Avm1Object*, Avm1Args) -> Avm1Value {
+    using F2 = double (*)(double, double);
+    static constexpr F2 pow2 = [](double x, double y) { return std::pow(x, y); };
+    for (auto [name, fn, none] : {std::tuple<const char*, F2, double>{"atan2", [](double y, double x) { return std::atan2(y, x); }, kNaN},
+                                  {"pow", pow2, kNaN},
+                                  {"max", [](double x, double y) { return x > y ? x : y; },
+                                   -std::numeric_limits<double>::infinity()},
+                                  {"min", [](double x, double y) { return x < y ? x : y; },
+                                   std::numeric_limits<double>::infinity()}}) {
+        F2 f = fn;
+        const double empty = none;
+        vm.Method(m, name, [f, empty, firstTwo, pow2 = pow2](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
+            const std::vector<double> v = firstTwo(vm, args);
+            if (v.empty())
+                return empty;
+            // A missing second argument is NaN (which pow(1, NaN) still answers 1 for).
+            const double y = v.size() < 2 ? kNaN : v[1];
+            if (f != pow2 && (std::isnan(v[0]) || std::isnan(y)))
+                return kNaN;
+            return f(v[0], y);
+        });
+    }
+    vm.Method(m, "random", [firstTwo](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
+        firstTwo(vm, args);
         return static_cast<double>(vm.Player().Random() % 1000000007ull) / 1000000007.0;
     });
 }
@@ -828,11 +847,12 @@ void Avm1Builtins::InstallDate(Avm1Vm& vm, Avm1Object* g)
 
 void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
 {
+    // Without an argument there is no number at all (not undefined's 0 of SWF 6 and older).
     vm.Method(g, "isNaN", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        return std::isnan(vm.ToNumber(Arg(args, 0)));
+        return args.empty() || std::isnan(vm.ToNumber(args[0]));
     }, kDontEnum);
     vm.Method(g, "isFinite", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
-        return std::isfinite(vm.ToNumber(Arg(args, 0)));
+        return !args.empty() && std::isfinite(vm.ToNumber(args[0]));
     }, kDontEnum);
     vm.Method(g, "parseFloat", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
         std::string s = vm.ToString(Arg(args, 0));
@@ -947,8 +967,23 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
         if (!target.IsObject())
             return {};
         Avm1Object* o = target.o;
-        uint8_t set = static_cast<uint8_t>(vm.ToInt32(Arg(args, 2)) & 7);
-        uint8_t clear = static_cast<uint8_t>(vm.ToInt32(Arg(args, 3)) & 7);
+        const uint32_t setAll = static_cast<uint32_t>(vm.ToInt32(Arg(args, 2)));
+        const uint32_t clearAll = static_cast<uint32_t>(vm.ToInt32(Arg(args, 3)));
+        uint8_t set = static_cast<uint8_t>(setAll & 7);
+        uint8_t clear = static_cast<uint8_t>(clearAll & 7);
+        // Bits from 128 up hide the property from movies older than a version.
+        constexpr uint16_t kVersionMask = 0xFF80;
+        const bool versions = ((setAll | clearAll) & kVersionMask) != 0;
+        auto apply = [&](Avm1Property& p) {
+            p.flags = static_cast<uint8_t>((p.flags & ~clear) | set);
+            if (!versions)
+                return;
+            p.versionBits = static_cast<uint16_t>(((p.versionBits & ~clearAll) | setAll) & kVersionMask);
+            p.minVersion = 0;
+            for (auto [bit, version] : {std::pair{0x80, 6}, {0x400, 7}, {0x1000, 8}, {0x2000, 9}, {0x4000, 10}})
+                if (p.versionBits & bit)
+                    p.minVersion = static_cast<uint8_t>(std::max<int>(p.minVersion, version));
+        };
         std::vector<std::string> names;
         Avm1Value list = Arg(args, 1);
         if (list.IsNull()) {
@@ -969,7 +1004,7 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
         }
         for (const auto& n : names)
             if (Avm1Property* p = o->FindOwn(n))
-                p->flags = static_cast<uint8_t>((p->flags & ~clear) | set);
+                apply(*p);
         return {};
     }, kDontEnum);
 
@@ -1028,7 +1063,7 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
     });
 
     // AsBroadcaster
-    Avm1Object* bc = vm.NewObject();
+    Avm1Object* bc = vm.NewFunction([](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return {}; }, vm.NewObject());
     g->SetOwn("AsBroadcaster", Avm1Value(bc), kDontEnum);
     auto addListener = vm.NewFunction([](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         if (!self)
@@ -1051,8 +1086,20 @@ void Avm1Builtins::InstallGlobalFunctions(Avm1Vm& vm, Avm1Object* g)
             return false;
         Avm1Value v = Arg(args, 0);
         auto& el = l.o->elements;
+        // The first listener strictly equal to the argument (null and numbers too).
+        auto same = [](const Avm1Value& a, const Avm1Value& b) {
+            if (a.kind != b.kind)
+                return false;
+            switch (a.kind) {
+            case Avm1Value::Kind::Object: return a.o == b.o;
+            case Avm1Value::Kind::Number: return a.n == b.n;
+            case Avm1Value::Kind::String: return a.s == b.s;
+            case Avm1Value::Kind::Bool: return a.b == b.b;
+            default: return true;
+            }
+        };
         for (size_t i = 0; i < el.size(); ++i)
-            if (el[i].IsObject() && v.IsObject() && el[i].o == v.o) {
+            if (same(el[i], v)) {
                 el.erase(el.begin() + long(i));
                 return true;
             }
@@ -1160,6 +1207,8 @@ void Avm1Builtins::Install(Avm1Vm& vm)
     InstallDate(vm, g);
     InstallGlobalFunctions(vm, g);
     InstallHostObjects(vm, g);
+    Avm1InstallXml(vm, g);
+    Avm1InstallHostClasses(vm, g);
     g->SetOwn("NaN", kNaN, kDontEnum | kDontDelete);
     g->SetOwn("Infinity", std::numeric_limits<double>::infinity(), kDontEnum | kDontDelete);
 }

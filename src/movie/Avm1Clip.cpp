@@ -1,6 +1,7 @@
 // MovieClip as the machine sees it: properties read and written on the
 // display object, paths, and the MovieClip methods; Color on clips.
 #include "Avm1Text.h"
+#include "Avm1Extras.h"
 #include "Avm1Vm.h"
 #include "SwfPlayer.h"
 
@@ -316,6 +317,11 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
     }
 }
 
+namespace {
+/// Where a clip's object keeps its _lockroot (a name scripts cannot spell).
+const std::string kLockRootSlot = std::string("\x01lockroot");
+} // namespace
+
 bool Avm1Vm::ClipGet(SwfTimelineInstance& clip, const std::string& name, Avm1Value& out)
 {
     if (name.empty() || name[0] != '_')
@@ -330,7 +336,7 @@ bool Avm1Vm::ClipGet(SwfTimelineInstance& clip, const std::string& name, Avm1Val
         out = clip.Parent() ? Avm1Value(ClipObject(*clip.Parent())) : Avm1Value();
         return true;
     }
-    if (l == "_root" || l == "_level0") {
+    if (l == "_root" || (l == "_level0" && (m_version < 7 || name == "_level0"))) {
         out = Avm1Value(ClipObject(m_player.RootInstance()));
         return true;
     }
@@ -339,7 +345,9 @@ bool Avm1Vm::ClipGet(SwfTimelineInstance& clip, const std::string& name, Avm1Val
         return true;
     }
     if (l == "_lockroot") {
-        out = false;
+        // Kept for scripts to read back; a headless player loads no movie into another.
+        const Avm1Property* p = clip.script ? clip.script->FindOwn(kLockRootSlot) : nullptr;
+        out = p ? p->value : Avm1Value(false);
         return true;
     }
     return false;
@@ -349,6 +357,10 @@ bool Avm1Vm::ClipSet(SwfTimelineInstance& clip, const std::string& name, const A
 {
     if (name.empty() || name[0] != '_')
         return false;
+    if (Lower(name) == "_lockroot") {
+        ClipObject(clip)->SetOwn(kLockRootSlot, Avm1Value(ToBool(v)), kDontEnum | kDontDelete);
+        return true;
+    }
     int idx = PropertyIndex(name);
     if (idx < 0)
         return false;
@@ -652,6 +664,7 @@ struct Avm1ClipBuiltins {
             c->drawing.BeginGradient(type == "radial" ? 0x12 : 0x10, g, gm);
             return {};
         });
+        Avm1InstallBitmapClipMethods(vm, mp);
         m("endFill", [](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
             if (auto* c = Self(vm, s))
                 c->drawing.EndFill();

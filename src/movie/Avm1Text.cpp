@@ -89,4 +89,58 @@ size_t Utf16Length(const std::string& s)
     return ascii ? s.size() : ToUtf16(s).size();
 }
 
+char16_t FoldCase(char16_t c)
+{
+    auto pairEven = [](char16_t x) { return (x & 1) == 0 ? char16_t(x + 1) : x; };  // upper on even codes
+    auto pairOdd = [](char16_t x) { return (x & 1) == 1 ? char16_t(x + 1) : x; };   // upper on odd codes
+    if (c >= 'A' && c <= 'Z')
+        return char16_t(c + 32);
+    if (c < 0xC0)
+        return c;
+    if (c <= 0xDE)
+        return c == 0xD7 ? c : char16_t(c + 32);
+    if (c >= 0x100 && c <= 0x137)
+        return pairEven(c);
+    if (c >= 0x139 && c <= 0x148)
+        return pairOdd(c);
+    if (c >= 0x14A && c <= 0x177)
+        return pairEven(c);
+    if (c == 0x178)
+        return 0xFF;
+    if (c >= 0x179 && c <= 0x17E)
+        return pairOdd(c);
+    // The digraphs: capital and title case fold to the small one.
+    if (c == 0x1C4 || c == 0x1C5 || c == 0x1C7 || c == 0x1C8 || c == 0x1CA || c == 0x1CB || c == 0x1F1 || c == 0x1F2)
+        return char16_t((c == 0x1C4 || c == 0x1C7 || c == 0x1CA || c == 0x1F1) ? c + 2 : c + 1);
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
+        return char16_t(c + 32);
+    if (c >= 0x400 && c <= 0x40F)
+        return char16_t(c + 80);
+    if (c >= 0x410 && c <= 0x42F)
+        return char16_t(c + 32);
+    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x4FF))
+        return pairEven(c);
+    if (c >= 0x4C1 && c <= 0x4CE)
+        return pairOdd(c);
+    return c;
+}
+
+std::string FoldCase(const std::string& s)
+{
+    bool ascii = true;
+    for (char ch : s)
+        ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    if (ascii) {
+        std::string out = s;
+        for (char& ch : out)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = static_cast<char>(ch + 32);
+        return out;
+    }
+    std::u16string u = ToUtf16(s);
+    for (char16_t& c : u)
+        c = FoldCase(c);
+    return FromUtf16(u);
+}
+
 } // namespace fnk::swf

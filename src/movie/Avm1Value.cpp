@@ -1,5 +1,7 @@
 #include "Avm1Value.h"
 
+#include "Avm1Text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -9,10 +11,7 @@ std::string Avm1Object::Key(const std::string& name) const
 {
     if (m_cs)
         return name;
-    std::string k = name;
-    for (char& c : k)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return k;
+    return FoldCase(name);
 }
 
 Avm1Property* Avm1Object::FindOwn(const std::string& name)

@@ -56,6 +56,8 @@ struct Avm1Property {
     uint8_t flags = 0;
     /// Smallest SWF version that sees the property (0 = every version).
     uint8_t minVersion = 0;
+    /// The version bits ASSetPropFlags gave it (128 and above), whence minVersion.
+    uint16_t versionBits = 0;
 };
 
 using Avm1Args = std::span<const Avm1Value>;
@@ -76,6 +78,14 @@ struct Avm1Script {
     std::weak_ptr<SwfTimelineInstance> base;               ///< timeline of the definition
 };
 
+/// Native state of a built-in object (an XML node, a bitmap): what it holds
+/// beyond properties. The collector reaches the objects it names.
+class Avm1Host {
+public:
+    virtual ~Avm1Host() = default;
+    virtual void ForEachObject(const std::function<void(Avm1Object*)>& visit) = 0;
+};
+
 struct Avm1Watch {
     Avm1Object* callback = nullptr;
     Avm1Value userData;
@@ -90,6 +100,7 @@ public:
     Kind kind;
     Avm1Object* proto = nullptr;  ///< __proto__
     bool marked = false;
+    bool protoDeleted = false;    ///< `delete o.__proto__` hid the link from that name
 
     // Function
     Avm1Native native;
@@ -106,6 +117,8 @@ public:
     std::unordered_map<std::string, Avm1Watch> watches;
     // Set by `implements` / interfaces
     std::vector<Avm1Object*> interfaces;
+    // Native state of built-in objects (XML nodes, bitmaps), or null.
+    std::shared_ptr<Avm1Host> host;
 
     /// Own property slot, or null.
     Avm1Property* FindOwn(const std::string& name);

@@ -27,12 +27,7 @@ int PropertyIndex(double d)
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char& ch : s)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
+std::string Lower(const std::string& s) { return FoldCase(s); }
 
 } // namespace
 
@@ -51,6 +46,7 @@ struct Avm1Vm::Frame {
     Avm1Object* callee = nullptr;
     Avm1Value returnValue;
     int withDepth = 0;
+    bool targetLost = false;  ///< the last tellTarget named no clip
 
     Avm1Value Pop()
     {
@@ -81,6 +77,25 @@ Avm1Vm::~Avm1Vm() = default;
 std::string Avm1Vm::Key(const std::string& s) const { return m_version >= 7 ? s : Lower(s); }
 
 // ---------------------------------------------------------------- objects
+
+int Avm1Vm::HookDepth(Avm1Object* o, const std::string& name) const
+{
+    auto it = m_hookDepth.find({o, Key(name)});
+    return it == m_hookDepth.end() ? 0 : it->second;
+}
+
+Avm1Vm::HookScope::HookScope(Avm1Vm& vm, Avm1Object* o, const std::string& name)
+    : m_depths(vm.m_hookDepth), m_key(o, vm.Key(name))
+{
+    ++m_depths[m_key];
+}
+
+Avm1Vm::HookScope::~HookScope()
+{
+    auto it = m_depths.find(m_key);
+    if (it != m_depths.end() && --it->second <= 0)
+        m_depths.erase(it);
+}
 
 Avm1Object* Avm1Vm::Alloc(Avm1Object::Kind kind, Avm1Object* proto)
 {
@@ -162,10 +177,15 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
         // Hidden link, but a property of that name shadows it.
         if (Avm1Property* p = o->FindOwn(name))
             return p->value;
+        if (o->protoDeleted && name == "__proto__")
+            return {};
         return o->proto ? Avm1Value(o->proto) : Avm1Value::Null();
     }
     Avm1Object* cur = o;
-    for (int hops = 0; cur && hops < 256; ++hops, cur = cur->proto) {
+    for (int hops = 0; cur; ++hops, cur = cur->proto) {
+        // A chain this long is a loop: the player stops the script.
+        if (hops >= 256)
+            throw Avm1Abort{"prototype chain too long"};
         if (cur->kind == Avm1Object::Kind::Array) {
             size_t idx = 0;
             if (name == "length")
@@ -181,8 +201,10 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
                 return out;
         }
         if (Avm1Property* p = cur->FindOwn(name); p && p->minVersion <= m_version) {
-            if (p->getter) {
+            // Past the bound on nested property hooks the stored value answers.
+            if (p->getter && HookDepth(cur, name) < kAvm1MaxHookDepth) {
                 Avm1Object* getter = p->getter;
+                HookScope hook(*this, cur, name);
                 return Call(getter, o, {});
             }
             return p->value;
@@ -218,7 +240,16 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
         return;
     Avm1Value v = vIn;
     if (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__")) {
+        // A watcher of the link sees the new value first and may change it.
+        auto it = o->watches.find(Key(name));
+        if (it != o->watches.end() && HookDepth(o, name) < kAvm1MaxHookDepth) {
+            Avm1Watch w = it->second;
+            Avm1Value args[] = {Avm1Value(name), o->proto ? Avm1Value(o->proto) : Avm1Value::Null(), v, w.userData};
+            HookScope hook(*this, o, name);
+            v = Call(w.callback, o, args);
+        }
         o->proto = v.IsObject() ? v.o : nullptr;
+        o->protoDeleted = false;
         return;
     }
     // watch() callbacks see and may change the value.
@@ -226,16 +257,27 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
         auto it = o->watches.find(Key(name));
         if (it != o->watches.end()) {
             Avm1Watch w = it->second;
-            Avm1Value old = Get(o, name);
-            Avm1Value args[] = {Avm1Value(name), old, v, w.userData};
-            o->watches.erase(it);  // a watcher does not trigger itself
-            try {
-                v = Call(w.callback, o, args);
-            } catch (...) {
-                o->watches[Key(name)] = w;
-                throw;
+            // The old value as stored: accessors are not called for it.
+            Avm1Value old;
+            {
+                std::shared_ptr<SwfTimelineInstance> clip =
+                    o->kind == Avm1Object::Kind::Clip ? o->clip.lock() : nullptr;
+                if (!clip || !ClipGet(*clip, name, old)) {
+                    int hops = 0;
+                    for (Avm1Object* cur = o; cur && hops < 256; cur = cur->proto, ++hops)
+                        if (Avm1Property* p = cur->FindOwn(name); p && p->minVersion <= m_version) {
+                            old = p->value;
+                            break;
+                        }
+                }
             }
-            o->watches[Key(name)] = w;
+            Avm1Value args[] = {Avm1Value(name), old, v, w.userData};
+            // A watcher setting its own property calls itself again, down to
+            // the bound on nested property hooks; past it the value is stored as given.
+            if (HookDepth(o, name) < kAvm1MaxHookDepth) {
+                HookScope hook(*this, o, name);
+                v = Call(w.callback, o, args);
+            }
         }
     }
     if (o->kind == Avm1Object::Kind::Array) {
@@ -261,9 +303,14 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
                 return;
     }
     if (Avm1Property* p = o->FindOwn(name)) {
-        if (p->setter) {
+        if (p->setter && HookDepth(o, name) < kAvm1MaxHookDepth) {
             Avm1Value args[] = {v};
+            HookScope hook(*this, o, name);
             Call(p->setter, o, args);
+            return;
+        }
+        if (p->setter || p->getter) {
+            p->value = v;
             return;
         }
         if (p->flags & kReadOnly)
@@ -275,8 +322,9 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
     int hops = 0;
     for (Avm1Object* cur = o->proto; cur && hops < 256; cur = cur->proto, ++hops) {
         if (Avm1Property* p = cur->FindOwn(name); p && (p->setter || p->getter)) {
-            if (p->setter) {
+            if (p->setter && HookDepth(cur, name) < kAvm1MaxHookDepth) {
                 Avm1Value args[] = {v};
+                HookScope hook(*this, cur, name);
                 Call(p->setter, o, args);
             }
             return;
@@ -289,6 +337,11 @@ bool Avm1Vm::Delete(Avm1Object* o, const std::string& name)
 {
     if (!o)
         return false;
+    // The link itself stays (other spellings still reach it); this name no longer does.
+    if (name == "__proto__" && !o->FindOwn(name)) {
+        o->protoDeleted = true;
+        return true;
+    }
     if (o->kind == Avm1Object::Kind::Array) {
         size_t idx = 0;
         if (IsIndex(name, idx) && idx < o->elements.size()) {
@@ -375,16 +428,35 @@ double Avm1Vm::StringToNumber(const std::string& s, uint8_t version)
     if (i == n)
         return version >= 5 ? std::numeric_limits<double>::quiet_NaN() : 0.0;
     if (version >= 6 && n - i > 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        double v = 0;
+        // Hexadecimal, a sign allowed after the prefix, kept to 32 bits.
         size_t j = i + 2;
+        const bool negative = s[j] == '-';
+        if (s[j] == '-' || s[j] == '+')
+            ++j;
+        if (j == n)
+            return std::numeric_limits<double>::quiet_NaN();
+        uint32_t v = 0;
         for (; j < n; ++j) {
             char c = s[j];
             int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
             if (d < 0)
                 return std::numeric_limits<double>::quiet_NaN();
-            v = v * 16 + d;
+            v = v * 16u + uint32_t(d);
         }
-        return v;
+        const double x = static_cast<int32_t>(v);
+        return negative ? -x : x;
+    }
+    if (version >= 6 && i == 0) {
+        // Octal: a leading zero and octal digits only (no blanks before), kept to 32 bits.
+        size_t j = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+        if (n - j >= 2 && s[j] == '0' &&
+            std::all_of(s.begin() + long(j), s.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+            uint32_t v = 0;
+            for (size_t k = j; k < n; ++k)
+                v = v * 8u + uint32_t(s[k] - '0');
+            const double x = static_cast<int32_t>(v);
+            return s[0] == '-' ? -x : x;
+        }
     }
     // Decimal: sign, digits, fraction, exponent; the rest must be empty.
     size_t j = i;
@@ -455,10 +527,9 @@ double Avm1Vm::ToNumber(const Avm1Value& v)
         if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
             return std::numeric_limits<double>::quiet_NaN();
         Avm1Value p = Call(fn, v.o, {});
-        if (p.IsObject())
-            return std::numeric_limits<double>::quiet_NaN();
-        if (p.IsUndefined())
-            return std::numeric_limits<double>::quiet_NaN();
+        // What is no number is 0 to SWF 4, as its text would be.
+        if (p.IsObject() || p.IsUndefined())
+            return m_version < 5 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
         return ToNumber(p);
     }
     }
@@ -592,12 +663,11 @@ bool Avm1Vm::Equals2(const Avm1Value& a, const Avm1Value& b)
     if (a.IsNullish() && b.IsNullish())
         return true;
     if (a.IsNullish() || b.IsNullish()) {
-        if (m_version < 6) {
-            // Older players compare undefined and null with numbers as numbers.
-            const Avm1Value& other = a.IsNullish() ? b : a;
-            if (other.kind == K::Object)
-                return false;
-            return false;
+        // An object without a valueOf to call compares as undefined.
+        const Avm1Value& other = a.IsNullish() ? b : a;
+        if (other.kind == K::Object && other.o->kind != Avm1Object::Kind::Clip) {
+            Avm1Value fn = Get(other.o, "valueOf");
+            return !fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function;
         }
         return false;
     }
@@ -624,10 +694,32 @@ bool Avm1Vm::Equals2(const Avm1Value& a, const Avm1Value& b)
     return false;
 }
 
+Avm1Value Avm1Vm::ComparedValue(const Avm1Value& v, bool& stillObject)
+{
+    stillObject = false;
+    if (!v.IsObject() || v.o->kind == Avm1Object::Kind::Clip || v.o->kind == Avm1Object::Kind::Date)
+        return ToPrimitive(v);
+    // An object without a valueOf to call (the global object, one without a
+    // prototype) compares as undefined.
+    Avm1Value fn = Get(v.o, "valueOf");
+    if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+        return {};
+    Avm1Value p = Call(fn, v.o, {});
+    stillObject = p.IsObject();
+    return p;
+}
+
 Avm1Value Avm1Vm::Less2(const Avm1Value& a0, const Avm1Value& b0)
 {
-    Avm1Value a = ToPrimitive(a0);
-    Avm1Value b = ToPrimitive(b0);
+    // A side that stays an object makes the comparison false; the right
+    // side is not converted once the left one did.
+    bool stillObject = false;
+    Avm1Value a = ComparedValue(a0, stillObject);
+    if (stillObject)
+        return Avm1Value(false);
+    Avm1Value b = ComparedValue(b0, stillObject);
+    if (stillObject)
+        return Avm1Value(false);
     if (a.IsString() && b.IsString())
         return Avm1Value(a.s < b.s);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -734,28 +826,29 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
                 f.regs[reg] = std::move(v);
             ++reg;
         };
+        // A preload takes its register even when the value is suppressed
+        // (this and super; arguments are preloaded all the same).
         if (fl & 0x0001)
-            put(f.thisv);
+            put(fl & 0x0002 ? Avm1Value() : f.thisv);
         if (fl & 0x0004)
             put(Avm1Value(makeArguments()));
         else if (!(fl & 0x0008))
             activation->SetOwn("arguments", Avm1Value(makeArguments()));
         Avm1Object* sup = (fl & 0x0010) || !(fl & 0x0020) ? makeSuper() : nullptr;
         if (fl & 0x0010)
-            put(Avm1Value(sup));
+            put(fl & 0x0020 ? Avm1Value() : Avm1Value(sup));
         else if (!(fl & 0x0020) && sup)
             f.superObj = sup;
         if (fl & 0x0040)
             put(Avm1Value(ClipObject(m_player.RootInstance())));
         if (fl & 0x0080) {
-            Avm1Value parent;
+            // A timeline without a parent takes no register: the next preload moves up.
             if (f.base && f.base->Parent())
-                parent = Avm1Value(ClipObject(*f.base->Parent()));
-            put(parent);
+                put(Avm1Value(ClipObject(*f.base->Parent())));
         }
         if (fl & 0x0100)
             put(Avm1Value(m_global));
-        if (!(fl & 0x0002))
+        if (!(fl & 0x0003))
             activation->SetOwn("this", f.thisv);
         for (size_t i = 0; i < s.params.size(); ++i) {
             Avm1Value v = i < args.size() ? args[i] : Avm1Value();
@@ -868,6 +961,10 @@ Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
             if (f.scope[i] && f.scope[i]->className.empty())
                 if (Avm1Property* p = f.scope[i]->FindOwn("this"))
                     return p->value;
+        // A function whose this is in a register or suppressed: `this`
+        // spelled so names the timeline the function runs on.
+        if (name == "this" && f.target)
+            return Avm1Value(ClipObject(*f.target));
         return {};
     }
     if (lower == "_global" && m_version >= 6 && (m_version < 7 || name == "_global"))
@@ -1052,8 +1149,10 @@ void Avm1Vm::CallClipEvent(SwfTimelineInstance& clip, const std::string& name, A
     }
 }
 
-void Avm1Vm::GotoAction(Frame& f, const Avm1Value& v, bool play, int bias)
+void Avm1Vm::GotoAction(Frame& f, const Avm1Value& given, bool play, int bias)
 {
+    // An object names its frame through its text.
+    const Avm1Value v = given.IsObject() && !ClipOf(given) ? Avm1Value(ToString(given)) : given;
     SwfTimelineInstance* dest = f.target.get();
     if (!dest)
         return;
@@ -1246,11 +1345,17 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x20: {  // SetTarget2
             Avm1Value t = f.Pop();
             SwfTimelineInstance* c = ClipOf(t);
-            if (!c) {
+            if (c) {
+                // A clip is found again by its path: of two clips of one name, the first.
+                if (SwfTimelineInstance* byPath = ResolveTarget(&m_player.RootInstance(), TargetPath(*c, false)))
+                    c = byPath;
+            } else {
                 std::string path = ToString(t);
                 c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
             }
-            // A target that cannot be found leaves the movie's root as the target.
+            // A target that cannot be found leaves the movie's root as the
+            // target, though its properties read as undefined.
+            f.targetLost = !c;
             if (!c)
                 c = &m_player.RootInstance();
             f.target = c->shared_from_this();
@@ -1262,6 +1367,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             std::string path = a.CString();
             SwfTimelineInstance* c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
             // A target that cannot be found leaves the movie's root as the target.
+            f.targetLost = !c;
             if (!c)
                 c = &m_player.RootInstance();
             f.target = c->shared_from_this();
@@ -1281,7 +1387,10 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             SwfTimelineInstance* c = ClipOf(t);
             if (!c) {
                 std::string path = ToString(t);
-                c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
+                if (path.empty() && f.targetLost)
+                    c = nullptr;
+                else
+                    c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
             }
             f.Push(c ? GetPropertyIndex(*c, index) : Avm1Value());
             break;
@@ -1291,10 +1400,16 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             int index = PropertyIndex(num(f.Pop()));
             Avm1Value t = f.Pop();
             SwfTimelineInstance* c = ClipOf(t);
-            if (!c) {
-                std::string path = ToString(t);
-                c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
+            std::string path = c ? std::string() : ToString(t);
+            // An object value converts as the property takes it, found target or not.
+            if (v.IsObject() && !ClipOf(v)) {
+                if (index == 13 || index == 19)
+                    v = Avm1Value(ToString(v));
+                else if (index >= 0 && index != 11 && index != 14 && index != 15 && index != 17)
+                    v = Avm1Value(num(v));
             }
+            if (!c)
+                c = path.empty() ? f.target.get() : ResolveTarget(f.target ? f.target.get() : &m_player.RootInstance(), path);
             if (c)
                 SetPropertyIndex(*c, index, v);
             break;
@@ -1302,10 +1417,11 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x24: {  // CloneSprite
             double depth = num(f.Pop());
             Avm1Value tv = f.Pop(), sv = f.Pop();
+            const std::string name = ToString(tv);  // the new name converts before the source is found
             SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
             SwfTimelineInstance* src = ClipOf(sv) ? ClipOf(sv) : ResolveTarget(from, ToString(sv));
             if (src && std::isfinite(depth))
-                m_player.DuplicateClip(*src, ToString(tv), Avm1ClampInt(depth) + 16384, nullptr);
+                m_player.DuplicateClip(*src, name, Avm1ClampInt(depth) + 16384, nullptr);
             break;
         }
         case 0x25: {  // RemoveSprite
@@ -1483,7 +1599,11 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             for (int i = 0; i < n; ++i) {
                 Avm1Value v = f.Pop();
                 std::string name = ToString(f.Pop());
-                Set(o, name, v);
+                // A literal's __proto__ that is no object is kept as a value of that name.
+                if (Key(name) == "__proto__" && !v.IsObject())
+                    o->SetOwn(name, v, kDontEnum);
+                else
+                    Set(o, name, v);
             }
             f.Push(Avm1Value(o));
             break;
@@ -1513,16 +1633,28 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x47: {  // Add2
             // The second operand converts first.
             Avm1Value bv = f.Pop(), xv = f.Pop();
-            Avm1Value b = ToPrimitive(bv);
-            Avm1Value x = ToPrimitive(xv);
+            // An object without a valueOf to call (the global object) adds as undefined.
+            auto operand = [&](const Avm1Value& v) -> Avm1Value {
+                if (v.IsObject() && v.o->kind != Avm1Object::Kind::Clip && v.o->kind != Avm1Object::Kind::Date) {
+                    Avm1Value fn = Get(v.o, "valueOf");
+                    if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
+                        return {};
+                }
+                return ToPrimitive(v);
+            };
+            Avm1Value b = operand(bv);
+            Avm1Value x = operand(xv);
+            // An operand whose valueOf gave an object converts again from the
+            // object itself: its toString for text, its valueOf for a number.
             if (x.IsString() || b.IsString()) {
-                std::string sx = ToString(x);
-                std::string sb = ToString(b);
+                std::string sx = ToString(x.IsObject() ? xv : x);
+                std::string sb = ToString(b.IsObject() ? bv : b);
                 CheckLength(sx.size() + sb.size());
                 f.Push(sx + sb);
             } else {
-                const double nan = std::numeric_limits<double>::quiet_NaN();
-                f.Push((x.IsObject() ? nan : ToNumber(x)) + (b.IsObject() ? nan : ToNumber(b)));
+                const double nx = ToNumber(x.IsObject() ? xv : x);
+                const double nb = ToNumber(b.IsObject() ? bv : b);
+                f.Push(nx + nb);
             }
             break;
         }
@@ -1950,6 +2082,8 @@ void Avm1Vm::Mark(Avm1Object* root)
         }
         for (Avm1Object* i : o->interfaces)
             work.push_back(i);
+        if (o->host)
+            o->host->ForEachObject([&](Avm1Object* x) { work.push_back(x); });
         if (o->script)
             for (Avm1Object* s : o->script->scope)
                 work.push_back(s);

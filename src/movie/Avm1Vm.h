@@ -47,6 +47,9 @@ constexpr size_t kAvm1MaxObjects = 200000;
 constexpr size_t kAvm1MaxStringLength = 4u * 1024u * 1024u;
 constexpr size_t kAvm1MaxArrayLength = 1u << 20;
 constexpr size_t kAvm1MaxStack = 65536;
+/// Hooks (watchers, getters, setters) of one property running inside each
+/// other; past it the property reads and stores its value directly.
+constexpr int kAvm1MaxHookDepth = 65;
 
 /// Thrown inside the machine when a script reaches a bound; the action list stops.
 struct Avm1Abort {
@@ -138,6 +141,8 @@ public:
     void Method(Avm1Object* o, const std::string& name, Avm1Native fn, uint8_t flags = kDontEnum | kDontDelete);
 
     Avm1Object* Global() const { return m_global; }
+    /// Keeps an object alive for the machine's life (prototypes natives refer to).
+    void KeepAlive(Avm1Object* o) { m_extraRoots.push_back(o); }
     Avm1Object* ObjectProto() const { return m_objectProto; }
     Avm1Object* FunctionProto() const { return m_functionProto; }
     Avm1Object* ArrayProto() const { return m_arrayProto; }
@@ -190,6 +195,8 @@ private:
     Avm1Value CallMethod(Frame& f, const Avm1Value& obj, const std::string& name, Avm1Args args);
     bool Equals2(const Avm1Value& a, const Avm1Value& b);
     Avm1Value Less2(const Avm1Value& a, const Avm1Value& b);
+    /// What an operand of a comparison stands for; `stillObject` when its valueOf gave an object.
+    Avm1Value ComparedValue(const Avm1Value& v, bool& stillObject);
     void GotoAction(Frame& f, const Avm1Value& frame, bool play, int bias);
     std::string Key(const std::string& s) const;
 
@@ -230,6 +237,20 @@ private:
     size_t m_sinceCollect = 0;
     std::string m_lastAbort;
     std::vector<Frame*> m_frames;
+    /// Property hooks (watchers, getters, setters) running now, nested, by object and property.
+    std::map<std::pair<Avm1Object*, std::string>, int> m_hookDepth;
+    int HookDepth(Avm1Object* o, const std::string& name) const;
+    class HookScope {
+    public:
+        HookScope(Avm1Vm& vm, Avm1Object* o, const std::string& name);
+        ~HookScope();
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+    private:
+        std::map<std::pair<Avm1Object*, std::string>, int>& m_depths;
+        std::pair<Avm1Object*, std::string> m_key;
+    };
     /// Enters one more nested call; throws when the depth or the stack
     /// the calls use would pass their bound.
     void EnterNested();

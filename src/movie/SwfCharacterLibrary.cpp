@@ -296,8 +296,9 @@ void SwfCharacterLibrary::ReadTimeline(const std::vector<SwfTag>& tags, Timeline
                 for (uint16_t i = 0; i < count && r.Ok(); ++i) {
                     uint16_t cid = r.U16LE();
                     std::string name = r.CString();
-                    if (r.Ok() && m_exports.size() < 65536)
-                        m_exports.emplace(name, cid);
+                    // A name exported again names the later character.
+                    if (r.Ok() && (m_exports.size() < 65536 || m_exports.count(name)))
+                        m_exports[name] = cid;
                 }
                 break;
             }

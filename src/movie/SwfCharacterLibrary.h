@@ -35,6 +35,8 @@ public:
     /// The decoded bitmap memory of this movie, bounded by
     /// kMaxDecodedBitmapBytes.
     const BitmapMemory& DecodedBitmaps() const { return *m_bitmapMemory; }
+    /// The same memory, for bitmaps that scripts make while the movie plays.
+    std::shared_ptr<BitmapMemory> SharedBitmapMemory() const { return m_bitmapMemory; }
 
     /// Character exported under a name (ExportAssets), or 0.
     uint16_t ExportedId(const std::string& name) const

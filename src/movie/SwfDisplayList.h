@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,15 @@ struct SwfDisplayObject {
     std::shared_ptr<SwfTimelineInstance> instance;
 };
 
+/// A bitmap a script attached to a clip (attachBitmap): drawn above the
+/// clip's drawing, below its display list, in depth order. The pixels are
+/// shared with the script's bitmap object, so later changes show.
+struct SwfAttachedBitmap {
+    int32_t depth = 0;
+    std::shared_ptr<const QImage> image;
+    bool smoothing = false;
+};
+
 class SwfTimelineInstance : public std::enable_shared_from_this<SwfTimelineInstance> {
 public:
     SwfTimelineInstance(const Timeline* timeline, SwfTimelineInstance* parent, int nesting, std::shared_ptr<size_t> live)
@@ -72,6 +82,8 @@ public:
     Avm1Object* script = nullptr;
     /// What the clip draws by script.
     SwfDrawing drawing;
+    /// Bitmaps attached by script, by depth.
+    std::vector<SwfAttachedBitmap> bitmaps;
     /// The clip set as this one's mask by script, if any.
     std::weak_ptr<SwfTimelineInstance> scriptMask;
     bool isScriptMask = false;

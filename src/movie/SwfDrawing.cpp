@@ -18,6 +18,7 @@ void SwfDrawing::Clear()
 {
     m_parts.clear();
     m_fill.reset();
+    m_fillBitmap.reset();
     m_fillPath = {};
     m_line.reset();
     m_stroke = {};
@@ -27,7 +28,7 @@ void SwfDrawing::Clear()
 void SwfDrawing::FlushStroke()
 {
     if (m_line && !m_stroke.isEmpty() && m_parts.size() < kMaxDrawingParts)
-        m_parts.push_back({std::nullopt, m_stroke, m_line});
+        m_parts.push_back({std::nullopt, m_stroke, m_line, nullptr, true, false});
     m_stroke = {};
     m_stroke.moveTo(m_x, m_y);
 }
@@ -40,13 +41,31 @@ void SwfDrawing::CloseFill()
         m_fillPath.closeSubpath();
         if (m_parts.size() < kMaxDrawingParts) {
             // The fill goes below the strokes drawn while it was open.
-            Part p{m_fill, m_fillPath, std::nullopt};
+            Part p{m_fill, m_fillPath, std::nullopt, m_fillBitmap, m_fillRepeat, m_fillSmooth};
             p.path.setFillRule(Qt::OddEvenFill);
             m_parts.insert(m_parts.begin() + long(std::min(m_fillIndex, m_parts.size())), p);
         }
     }
     m_fill.reset();
+    m_fillBitmap.reset();
     m_fillPath = {};
+}
+
+void SwfDrawing::BeginBitmap(std::shared_ptr<const QImage> image, const Matrix& m, bool repeat, bool smooth)
+{
+    FillStyle f;
+    f.kind = static_cast<uint8_t>(repeat ? FillKind::RepeatingBitmap : FillKind::ClippedBitmap);
+    f.matrix = m;
+    EndFill();
+    FlushStroke();
+    m_fill = f;
+    m_fillBitmap = std::move(image);
+    m_fillRepeat = repeat;
+    m_fillSmooth = smooth;
+    m_fillIndex = m_parts.size();
+    m_fillPath = {};
+    m_fillPath.moveTo(m_x, m_y);
+    m_fillStartX = m_x, m_fillStartY = m_y;
 }
 
 void SwfDrawing::BeginFill(Rgba color)
@@ -140,13 +159,13 @@ std::vector<SwfDrawing::Part> SwfDrawing::Current() const
 {
     std::vector<Part> out = m_parts;
     if (m_fill && !m_fillPath.isEmpty()) {
-        Part p{m_fill, m_fillPath, std::nullopt};
+        Part p{m_fill, m_fillPath, std::nullopt, m_fillBitmap, m_fillRepeat, m_fillSmooth};
         p.path.closeSubpath();
         p.path.setFillRule(Qt::OddEvenFill);
         out.insert(out.begin() + long(std::min(m_fillIndex, out.size())), p);
     }
     if (m_line && m_stroke.elementCount() > 1)
-        out.push_back({std::nullopt, m_stroke, m_line});
+        out.push_back({std::nullopt, m_stroke, m_line, nullptr, true, false});
     return out;
 }
 

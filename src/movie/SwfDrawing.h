@@ -5,7 +5,10 @@
 
 #include "SwfTypes.h"
 
+#include <QImage>
 #include <QPainterPath>
+
+#include <memory>
 
 #include <optional>
 #include <vector>
@@ -18,11 +21,16 @@ public:
         std::optional<FillStyle> fill;  ///< set for a filled region
         QPainterPath path;
         std::optional<LineStyle> line;  ///< set for a stroke
+        /// A fill with a script's bitmap: its pixels, shared with the script's bitmap object.
+        std::shared_ptr<const QImage> bitmap;
+        bool repeat = true, smooth = false;
     };
 
     void Clear();
     void BeginFill(Rgba color);
     void BeginGradient(uint8_t kind, const Gradient& g, const Matrix& m);
+    /// A fill with a script's bitmap; `m` maps its pixels to the clip's twips.
+    void BeginBitmap(std::shared_ptr<const QImage> image, const Matrix& m, bool repeat, bool smooth);
     void EndFill();
     void LineStyle(double widthTwips, Rgba color);
     void NoLine();
@@ -43,6 +51,8 @@ private:
 
     std::vector<Part> m_parts;
     std::optional<FillStyle> m_fill;
+    std::shared_ptr<const QImage> m_fillBitmap;
+    bool m_fillRepeat = true, m_fillSmooth = false;
     QPainterPath m_fillPath;
     std::optional<fnk::swf::LineStyle> m_line;
     QPainterPath m_stroke;

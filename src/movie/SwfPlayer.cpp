@@ -1,5 +1,7 @@
 #include "SwfPlayer.h"
 
+#include "Avm1Text.h"
+
 #include "Avm1Vm.h"
 #include "ByteReader.h"
 #include "SwfConstants.h"
@@ -529,16 +531,8 @@ void SwfPlayer::ScriptGoto(SwfTimelineInstance& inst, int frame, bool play)
 SwfTimelineInstance* SwfPlayer::ChildByName(SwfTimelineInstance& parent, const std::string& name)
 {
     const bool cs = m_library->Header().version >= 7;
-    auto same = [&](const std::string& a) {
-        if (a.size() != name.size())
-            return false;
-        if (cs)
-            return a == name;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-                return false;
-        return true;
-    };
+    const std::string folded = cs ? std::string() : FoldCase(name);
+    auto same = [&](const std::string& a) { return cs ? a == name : FoldCase(a) == folded; };
     for (auto& [depth, obj] : parent.objects)
         if (obj.instance && same(obj.name))
             return obj.instance.get();
@@ -763,6 +757,9 @@ bool SwfPlayer::ContentBounds(SwfTimelineInstance& inst, const Matrix& m, Rect& 
         Unite(acc, any, Transform(inst.textField->bounds, m));
     if (inst.drawing.Bounds(drawn))
         Unite(acc, any, Transform(drawn, m));
+    for (const SwfAttachedBitmap& b : inst.bitmaps)
+        if (b.image && !b.image->isNull())
+            Unite(acc, any, Transform(Rect{0, b.image->width() * 20, 0, b.image->height() * 20}, m));
     for (auto& [depth, obj] : inst.objects) {
         Rect r;
         if (ObjectBounds(obj, obj.matrix.Then(m), r, nesting))

@@ -217,6 +217,15 @@ public:
         DrawInstance(p, m_player.Root(), m_base, ColorTransform{}, -1, false);
     }
 
+    /// Draws one clip's content (not its own placement) with `m` from its
+    /// twips to the target's pixels.
+    void DrawClip(const SwfTimelineInstance& inst, const Matrix& m, const ColorTransform& cx)
+    {
+        QPainter p(&m_target);
+        Prepare(p);
+        DrawInstance(p, inst, m, cx, inst.Nesting(), false);
+    }
+
     RenderStats Stats() const { return m_stats; }
 
 private:
@@ -328,6 +337,12 @@ private:
         }
         if (obj.instance) {
             std::optional<QRectF> all;
+            for (const SwfAttachedBitmap& b : obj.instance->bitmaps)
+                if (b.image && !b.image->isNull()) {
+                    const QRectF r = t.mapRect(QRectF(0, 0, b.image->width() * 20.0, b.image->height() * 20.0))
+                                         .adjusted(-2, -2, 2, 2);
+                    all = all ? all->united(r) : r;
+                }
             for (const auto& [depth, child] : obj.instance->objects) {
                 if (!child.visible && child.clipDepth == 0)
                     continue;
@@ -627,6 +642,15 @@ private:
         if (!inst.drawing.Empty()) {
             ShapeGeometry g;
             for (const SwfDrawing::Part& part : inst.drawing.Current()) {
+                if (part.bitmap) {
+                    // A script bitmap's fill: drawn in order with what was drawn before it.
+                    if (!g.layers.empty()) {
+                        DrawGeometry(p, g, m, cx, maskMode);
+                        g = {};
+                    }
+                    DrawBitmapFill(p, part, m, cx, maskMode);
+                    continue;
+                }
                 ShapeLayer layer;
                 if (part.fill)
                     layer.fills.push_back({*part.fill, part.path});
@@ -634,9 +658,79 @@ private:
                     layer.lines.push_back({*part.line, part.path});
                 g.layers.push_back(std::move(layer));
             }
-            DrawGeometry(p, g, m, cx, maskMode);
+            if (!g.layers.empty())
+                DrawGeometry(p, g, m, cx, maskMode);
         }
+        for (const SwfAttachedBitmap& b : inst.bitmaps)
+            DrawAttachedBitmap(p, b, m, cx, maskMode);
         DrawList(p, inst, m, cx, nesting + 1, maskMode);
+    }
+
+    /// A bitmap attached by script: its pixels are twenty twips wide.
+    void DrawAttachedBitmap(QPainter& p, const SwfAttachedBitmap& b, const Matrix& m, const ColorTransform& cx,
+                            bool maskMode)
+    {
+        if (!b.image || b.image->isNull())
+            return;
+        const QTransform t = QTransform::fromScale(20, 20) * ToQ(m);
+        const QRectF local(0, 0, b.image->width(), b.image->height());
+        if (!Spend(p, t, local, 1))
+            return;
+        p.save();
+        p.setTransform(t);
+        if (maskMode) {
+            p.fillRect(local, Qt::black);
+        } else {
+            p.setRenderHint(QPainter::SmoothPixmapTransform, b.smoothing);
+            p.setOpacity(std::clamp(cx.aMul, 0.0, 1.0));
+            p.drawImage(QPointF(0, 0), *b.image);
+        }
+        p.restore();
+    }
+
+    /// A region of the drawing API filled with a script's bitmap.
+    void DrawBitmapFill(QPainter& p, const SwfDrawing::Part& part, const Matrix& m, const ColorTransform& cx,
+                        bool maskMode)
+    {
+        const QTransform t = ToQ(m);
+        if (!part.fill || part.bitmap->isNull() ||
+            !Spend(p, t, part.path.controlPointRect(), double(part.path.elementCount())))
+            return;
+        p.save();
+        p.setTransform(t);
+        p.setPen(Qt::NoPen);
+        if (maskMode) {
+            p.setBrush(Qt::black);
+        } else if (!part.repeat) {
+            // Outside the bitmap its edge pixels go on: strips and corners
+            // stretched far beyond the region, cut to it.
+            p.setClipPath(part.path, Qt::IntersectClip);
+            p.setTransform(ToQ(part.fill->matrix) * t);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, part.smooth);
+            p.setOpacity(std::clamp(cx.aMul, 0.0, 1.0));
+            const QImage& img = *part.bitmap;
+            const double w = img.width(), h = img.height(), far = 1e6;
+            const QRectF edges[3] = {{-far, 0, far, 0}, {0, 0, w, 0}, {w, 0, far, 0}};
+            const QRectF rows[3] = {{0, -far, 0, far}, {0, 0, 0, h}, {0, h, 0, far}};
+            const int sx[3] = {0, 0, int(w) - 1}, sy[3] = {0, 0, int(h) - 1};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    const QRectF dst(edges[i].x(), rows[j].y(), edges[i].width(), rows[j].height());
+                    const QRect src = QRect(i == 1 ? 0 : sx[i], j == 1 ? 0 : sy[j], i == 1 ? int(w) : 1,
+                                            j == 1 ? int(h) : 1);
+                    p.drawImage(dst, img, src);
+                }
+            p.restore();
+            return;
+        } else {
+            QBrush brush(*part.bitmap);
+            brush.setTransform(ToQ(part.fill->matrix));
+            p.setBrush(brush);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, part.smooth);
+            p.setOpacity(std::clamp(cx.aMul, 0.0, 1.0));
+        }
+        p.drawPath(part.path);
+        p.restore();
     }
 
     /// Where a clip stands on the stage: its matrix through every parent.
@@ -1086,6 +1180,16 @@ void SwfRenderer::RenderInto(const SwfPlayer& player, QImage& target, bool fillB
     context.Draw();
     if (stats)
         *stats = context.Stats();
+}
+
+void SwfRenderer::RenderClip(const SwfPlayer& player, const SwfTimelineInstance& clip, QImage& target,
+                             const Matrix& m, const ColorTransform& cx)
+{
+    if (target.isNull())
+        return;
+    // A bitmap drawn by script is a picture made once: its bitmaps are decoded whole.
+    RenderContext context(player, target, BitmapDecoding::Picture);
+    context.DrawClip(clip, m, cx);
 }
 
 } // namespace fnk::swf

@@ -44,6 +44,10 @@ public:
     /// `stats`, when given, receives what the frame cost.
     static void RenderInto(const SwfPlayer& player, QImage& target, bool fillBackground,
                            RenderStats* stats = nullptr, BitmapDecoding decoding = BitmapDecoding::Frame);
+    /// Draws a clip's content into `target` over what it holds, with `m`
+    /// from the clip's twips to the target's pixels, within the same budget.
+    static void RenderClip(const SwfPlayer& player, const SwfTimelineInstance& clip, QImage& target, const Matrix& m,
+                           const ColorTransform& cx);
 };
 
 } // namespace fnk::swf
