@@ -46,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     p.characterId = sprite;
     p.name = "kid";
     w.Timeline().Place(p);
+    // A text field bound to a variable, for the text-field rules.
+    EditTextPlan field;
+    field.bounds = {0, 2000, 0, 400};
+    field.text = "<p>field</p>";
+    field.html = true;
+    field.variable = "v";
+    Placement fp;
+    fp.depth = 2;
+    fp.characterId = w.DefineEditText(field);
+    fp.name = "tf";
+    w.Timeline().Place(fp);
     w.Timeline().DoAction(actions);
     w.Timeline().ShowFrame();
     w.Timeline().DoAction(actions);
