@@ -636,8 +636,13 @@ struct Avm1ClipBuiltins {
             size_t n = std::min({colors->elements.size(), alphas->elements.size(), ratios->elements.size(), size_t(15)});
             for (size_t i = 0; i < n; ++i) {
                 uint32_t rgb = static_cast<uint32_t>(vm.ToInt32(colors->elements[i]));
-                double al = std::clamp(vm.ToNumber(alphas->elements[i]), 0.0, 100.0);
-                double r = std::clamp(vm.ToNumber(ratios->elements[i]), 0.0, 255.0);
+                // NaN (a value that is no number) counts as 0.
+                auto num = [&](const Avm1Value& v) {
+                    double d = vm.ToNumber(v);
+                    return std::isnan(d) ? 0.0 : d;
+                };
+                double al = std::clamp(num(alphas->elements[i]), 0.0, 100.0);
+                double r = std::clamp(num(ratios->elements[i]), 0.0, 255.0);
                 g.stops.push_back({uint8_t(r), Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(al * 2.55)}});
             }
             Matrix gm;
