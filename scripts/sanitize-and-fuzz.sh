@@ -42,8 +42,9 @@ stage "sanitizer run of ${asan_targets[*]}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Only the targets built above: the others are listed as *_NOT_BUILT, and the
-# tests of whole programs (label "program") need programs not built here.
-ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -E '_NOT_BUILT$' -LE '^program$'
+# tests of whole programs (label "program") and the window tests run again on
+# other screens (label "windows") need programs not built here.
+ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -E '_NOT_BUILT$' -LE '^(program|windows)$'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # --- 2. Fuzz corpora ---------------------------------------------------------
