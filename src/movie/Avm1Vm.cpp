@@ -2163,12 +2163,29 @@ void Avm1Vm::RunIntervals()
     }
 }
 
+namespace {
+// Under the address sanitizer each level of the interpreter takes several
+// times the stack it takes otherwise: the allowance grows with it, so that a
+// script nests as deep in either build (the thread's stack is 8 MiB).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uintptr_t kStackAllowance = 3 * kAvm1MaxStackBytes;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uintptr_t kStackAllowance = 3 * kAvm1MaxStackBytes;
+#else
+constexpr uintptr_t kStackAllowance = kAvm1MaxStackBytes;
+#endif
+#else
+constexpr uintptr_t kStackAllowance = kAvm1MaxStackBytes;
+#endif
+} // namespace
+
 void Avm1Vm::EnterNested()
 {
     const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     if (m_depth == 0)
         m_stackTop = here;
-    const bool deepStack = m_depth > 0 && m_stackTop > here && m_stackTop - here > kAvm1MaxStackBytes;
+    const bool deepStack = m_depth > 0 && m_stackTop > here && m_stackTop - here > kStackAllowance;
     if (m_depth >= kAvm1MaxCallDepth || deepStack)
         throw Avm1Abort{"256 levels of recursion were exceeded in one action list."};
     ++m_depth;
