@@ -6,6 +6,7 @@
 // available; its value encoders are built since scripts call them directly.
 #include "Avm1Extras.h"
 #include "Avm1Vm.h"
+#include "Avm1XmlParser.h"
 #include "SwfPlayer.h"
 
 #include <cmath>
@@ -115,22 +116,6 @@ void InstallSound(Avm1Vm& vm, Avm1Object* g)
 
 // ---------------------------------------------------------- ExternalInterface
 
-std::string EscapeXmlText(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string UnescapeXmlText(const std::string& s)
 {
     static const std::pair<const char*, char> kEntities[] = {
@@ -159,7 +144,7 @@ struct ExternalXml {
     Avm1Vm& vm;
 
     /// The escaped string, or "null" for an empty one (as the encoder prints it).
-    std::string Escaped(const Avm1Value& v) { return v.IsString() && v.s.empty() ? "null" : EscapeXmlText(vm.ToString(v)); }
+    std::string Escaped(const Avm1Value& v) { return v.IsString() && v.s.empty() ? "null" : Avm1XmlEscape(vm.ToString(v)); }
 
     std::string Value(const Avm1Value& v, int depth)
     {
@@ -226,7 +211,7 @@ void InstallExternalInterface(Avm1Vm& vm, Avm1Object* external)
         if (args.empty())
             return Avm1Value::Null();
         const std::string s = vm.ToString(args[0]);
-        return s.empty() ? Avm1Value::Null() : Avm1Value(EscapeXmlText(s));
+        return s.empty() ? Avm1Value::Null() : Avm1Value(Avm1XmlEscape(s));
     });
     vm.Method(ei, "_unescapeXML", [](Avm1Vm& vm, Avm1Object*, Avm1Args args) -> Avm1Value {
         if (args.empty())
