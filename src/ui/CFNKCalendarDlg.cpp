@@ -1,4 +1,5 @@
 #include "CFNKCalendarDlg.h"
+#include "ObserverSubjects.h"
 #include "PixelFrame.h"
 
 #include "AtomicFile.h"
@@ -617,15 +618,6 @@ void CFNKCalendarDlg::RestorePosition()
     int x = 0, y = 0;
     if (settings && settings->ReadCalendarPosition(x, y))
         MoveToSavedPosition(QPoint(x, y));
-}
-
-template <typename Controller>
-static Controller* FindSubject(const CFNKObserver& observer)
-{
-    for (CFNKSubject* subject : observer.Subjects())
-        if (auto* controller = dynamic_cast<Controller*>(subject))
-            return controller;
-    return nullptr;
 }
 
 CFNKDiaryController* CFNKCalendarDlg::Diary() const

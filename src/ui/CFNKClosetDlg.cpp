@@ -1,4 +1,5 @@
 #include "CFNKClosetDlg.h"
+#include "ObserverSubjects.h"
 #include "PixelFrame.h"
 
 #include "CFNKClosetTable.h"
@@ -150,17 +151,14 @@ int CFNKClosetDlg::Month() const
 
 CFNKClosetController& CFNKClosetDlg::Controller() const
 {
-    for (CFNKSubject* subject : Subjects())
-        if (auto* controller = dynamic_cast<CFNKClosetController*>(subject))
-            return *controller;
+    if (auto* controller = FindSubject<CFNKClosetController>(*this))
+        return *controller;
     throw null_exception();
 }
 
 void CFNKClosetDlg::DetachFromOtherControllers()
 {
-    for (CFNKSubject* subject : Subjects())
-        if (auto* diary = dynamic_cast<CFNKDiaryController*>(subject))
-            diary->RemoveObserver(this);
+    DetachFromSubjects<CFNKDiaryController>(*this);
 }
 
 void CFNKClosetDlg::Dispatch(int code, void* data)

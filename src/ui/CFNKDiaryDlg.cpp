@@ -1,4 +1,5 @@
 #include "CFNKDiaryDlg.h"
+#include "ObserverSubjects.h"
 
 #include "CFNKDiaryTable.h"
 #include "CImageBitmap.h"
@@ -177,17 +178,14 @@ CFNKDiaryDlg::~CFNKDiaryDlg() = default;
 
 CFNKDiaryController& CFNKDiaryDlg::Controller() const
 {
-    for (CFNKSubject* subject : Subjects())
-        if (auto* controller = dynamic_cast<CFNKDiaryController*>(subject))
-            return *controller;
+    if (auto* controller = fnk::ui::FindSubject<CFNKDiaryController>(*this))
+        return *controller;
     throw null_exception();
 }
 
 void CFNKDiaryDlg::DetachFromOtherControllers()
 {
-    for (CFNKSubject* subject : Subjects())
-        if (auto* closet = dynamic_cast<CFNKClosetController*>(subject))
-            closet->RemoveObserver(this);
+    fnk::ui::DetachFromSubjects<CFNKClosetController>(*this);
 }
 
 void CFNKDiaryDlg::Dispatch(int code, void* data)
