@@ -2,6 +2,7 @@
 // display object, paths, and the MovieClip methods; Color on clips.
 #include "Avm1Text.h"
 #include "Avm1Extras.h"
+#include "Avm1Paths.h"
 #include "Avm1Vm.h"
 #include "SwfPlayer.h"
 
@@ -49,6 +50,14 @@ Avm1Object* Avm1Vm::ClipObject(SwfTimelineInstance& clip)
         return clip.script;
     const bool text = clip.textField != nullptr;
     const bool button = !text && !clip.TimelineDef() && clip.Parent();
+    // Before SWF 6 a button is no object of its own: scripts that reach it
+    // (by name, or as the _parent of a clip inside it) get its timeline.
+    if (button && m_version < 6) {
+        SwfTimelineInstance* owner = clip.Parent();
+        while (owner->Parent() && !owner->textField && !owner->TimelineDef())
+            owner = owner->Parent();
+        return ClipObject(*owner);
+    }
     Avm1Object* proto = text ? m_textFieldProto : button ? m_buttonProto : m_clipProto;
     Avm1Object* o = Alloc(Avm1Object::Kind::Clip, proto);
     o->className = text ? "TextField" : button ? "Button" : "MovieClip";
@@ -63,6 +72,12 @@ SwfTimelineInstance* Avm1Vm::ResolveTarget(SwfTimelineInstance* from, const std:
         *ok = true;
     if (path.empty())
         return from;
+    if (m_version < 5) {
+        SwfTimelineInstance* found = ResolveSwf4Target(m_player, from, path);
+        if (ok)
+            *ok = found != nullptr;
+        return found;
+    }
     SwfTimelineInstance* cur = from;
     size_t i = 0;
     if (path[0] == '/') {

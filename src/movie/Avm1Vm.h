@@ -188,6 +188,7 @@ private:
     void MarkClip(SwfTimelineInstance& clip);
 
     Avm1Value GetVariable(Frame& f, const std::string& name);
+    Avm1Value GetVariableSwf4(Frame& f, const std::string& name);
     void SetVariable(Frame& f, const std::string& name, const Avm1Value& v);
     bool SplitPath(Frame& f, const std::string& path, SwfTimelineInstance*& clip, std::string& var);
     Avm1Value GetMember(const Avm1Value& obj, const std::string& name);
