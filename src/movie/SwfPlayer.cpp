@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace fnk::swf {
@@ -663,6 +664,7 @@ SwfTimelineInstance* SwfPlayer::DuplicateClip(SwfTimelineInstance& src, const st
         return nullptr;
     inst->clipActions = src.clipActions;
     inst->drawing = src.drawing;
+    inst->staticTextReadable = std::exchange(src.staticTextReadable, false);
     copy.depth = depth;
     copy.name = name;
     copy.instance = inst;
