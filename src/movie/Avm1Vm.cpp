@@ -175,7 +175,7 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
 {
     if (!o)
         return {};
-    if (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__")) {
+    if (name.size() == 9 && (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__"))) {
         // Hidden link, but a property of that name shadows it.
         if (Avm1Property* p = o->FindOwn(name))
             return p->value;
@@ -960,7 +960,9 @@ Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
         }
         return cur;
     }
-    const std::string lower = Lower(name);
+    // Only names starting with these letters can be one of the names below.
+    const char first = name.empty() ? 0 : static_cast<char>(name[0] | 0x20);
+    const std::string lower = first == '_' || first == 't' || first == 's' ? Lower(name) : std::string();
     if (lower == "this" && (m_version < 7 || name == "this")) {
         if (!f.callee)
             return f.target ? Avm1Value(ClipObject(*f.target)) : Avm1Value();
