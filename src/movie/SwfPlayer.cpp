@@ -719,6 +719,10 @@ void SwfPlayer::SetMask(SwfTimelineInstance& inst, SwfTimelineInstance* mask)
         old->isScriptMask = false;
     if (mask == &inst)
         mask = nullptr;
+    // A clip that masked layers of its timeline stops doing so once script
+    // sets its mask (to a clip or to none), and is drawn as itself.
+    if (SwfDisplayObject* d = DisplayOf(inst))
+        d->clipDepth = 0;
     inst.scriptMask = mask ? mask->weak_from_this() : std::weak_ptr<SwfTimelineInstance>();
     if (mask)
         mask->isScriptMask = true;
