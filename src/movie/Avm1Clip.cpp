@@ -637,7 +637,7 @@ struct Avm1ClipBuiltins {
             double alpha = a.size() > 1 && !a[1].IsUndefined() ? vm.ToNumber(a[1]) : 100;
             if (std::isnan(alpha))
                 alpha = 0;
-            Rgba col{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(std::clamp(alpha, 0.0, 100.0) * 2.55)};
+            Rgba col{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(std::clamp(alpha, 0.0, 100.0) * 255 / 100)};
             c->drawing.BeginFill(col);
             return {};
         });
@@ -658,7 +658,7 @@ struct Avm1ClipBuiltins {
                 };
                 double al = std::clamp(num(alphas->elements[i]), 0.0, 100.0);
                 double r = std::clamp(num(ratios->elements[i]), 0.0, 255.0);
-                g.stops.push_back({uint8_t(r), Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(al * 2.55)}});
+                g.stops.push_back({uint8_t(r), Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(al * 255 / 100)}});
             }
             Matrix gm;
             std::string mt = vm.ToString(vm.Get(mo, "matrixType"));
@@ -706,7 +706,7 @@ struct Avm1ClipBuiltins {
             if (std::isnan(alpha))
                 alpha = 0;
             c->drawing.LineStyle(w * 20, Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb),
-                                              uint8_t(std::clamp(alpha, 0.0, 100.0) * 2.55)});
+                                              uint8_t(std::clamp(alpha, 0.0, 100.0) * 255 / 100)});
             return {};
         });
         m("moveTo", [](Avm1Vm& vm, Avm1Object* s, Avm1Args a) -> Avm1Value {
