@@ -2,6 +2,7 @@
 // byte picks the SWF version) run as frame actions of a small movie with a
 // sprite to aim at, for a few frames. Every bound must hold: no hang, no
 // crash, no unbounded memory.
+#include "Avm1Vm.h"
 #include "MovieGuiApp.h"
 #include "SwfActionBuilder.h"
 #include "SwfCharacterLibrary.h"
@@ -21,6 +22,10 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fnk::swf::MovieGuiApp::EnsureInstance();
+    // An endless loop runs to the bound in every frame and event: a lower
+    // bound than the player's keeps such an input well inside the time limit
+    // under the sanitizers, and reaches the same code.
+    fnk::swf::Avm1Vm::LimitInstructionsPerFrame(250000);
     return 0;
 }
 

@@ -1,12 +1,13 @@
 #include "Avm1Vm.h"
 
-#include "Avm1Text.h"
 #include "Avm1Paths.h"
+#include "Avm1Text.h"
 #include "ByteReader.h"
 #include "SwfLegacyText.h"
 #include "SwfPlayer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -66,8 +67,20 @@ struct Avm1Vm::Frame {
     }
 };
 
+namespace {
+
+std::atomic<uint64_t> g_instructionsPerFrame{kAvm1MaxInstructionsPerFrame};
+
+} // namespace
+
+void Avm1Vm::LimitInstructionsPerFrame(uint64_t n)
+{
+    g_instructionsPerFrame = std::min(n, kAvm1MaxInstructionsPerFrame);
+}
+
 Avm1Vm::Avm1Vm(SwfPlayer& player, uint8_t version, std::shared_ptr<const std::vector<uint8_t>> data)
-    : m_player(player), m_version(version), m_data(std::move(data))
+    : m_player(player), m_version(version), m_data(std::move(data)), m_frameBudget(g_instructionsPerFrame),
+      m_budget(m_frameBudget)
 {
     InstallGlobals();
     InstallClip();
@@ -1147,7 +1160,7 @@ Avm1Value Avm1Vm::CallMethod(Frame& f, const Avm1Value& obj, const std::string& 
 
 void Avm1Vm::BeginFrame()
 {
-    m_budget = kAvm1MaxInstructionsPerFrame;
+    m_budget = m_frameBudget;
     ++m_frameClock;
 }
 

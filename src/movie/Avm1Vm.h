@@ -90,7 +90,11 @@ public:
     /// Starts a new frame: resets the instruction budget and moves the frame clock.
     void BeginFrame();
     /// Starts handling an input event: resets the instruction budget.
-    void BeginEvent() { m_budget = kAvm1MaxInstructionsPerFrame; }
+    void BeginEvent() { m_budget = m_frameBudget; }
+    /// Lowers the actions a frame or event may run in machines made from now
+    /// on in this process (never above kAvm1MaxInstructionsPerFrame), for
+    /// harnesses whose runs must stay short under slow instrumentation.
+    static void LimitInstructionsPerFrame(uint64_t n);
     /// Calls the intervals and timeouts that are due on the frame clock.
     void RunIntervals();
     /// Runs a block inside the running script (the Call action), sharing its bounds.
@@ -235,7 +239,8 @@ private:
     bool m_focusRect = true;
     int32_t m_soundBufTime = 5;
     int m_frameClock = 0;
-    uint64_t m_budget = kAvm1MaxInstructionsPerFrame;
+    uint64_t m_frameBudget;
+    uint64_t m_budget;
     uint64_t m_instructionsTotal = 0;
     int m_depth = 0;
     uintptr_t m_stackTop = 0;  ///< frame address at depth 0
