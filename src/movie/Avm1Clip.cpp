@@ -272,13 +272,10 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
         if (!std::isfinite(n) || n < 0)
             break;
         if (clip.textField) {
-            // A text field's size is its box: it grows, it does not scale.
-            const Matrix& m = d->matrix;
-            double scale = index == 8 ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
-            if (scale <= 0)
-                break;
+            // A text field's size is its box: it grows, it does not scale. The
+            // player gives the box the size asked for, whatever the field's own scale.
             Rect& box = clip.textField->bounds;
-            double local = std::min(n * 20 / scale, 1.0e8);
+            double local = std::min(n * 20, 1.0e8);
             if (index == 8)
                 box.xMax = box.xMin + static_cast<int32_t>(local);
             else

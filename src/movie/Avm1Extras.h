@@ -4,11 +4,18 @@
 
 #include "SwfTypes.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace fnk::swf {
 
 class Avm1Vm;
 class Avm1Object;
 struct Avm1Value;
+class SwfTimelineInstance;
+struct SwfTextFormatPatch;
+using SwfHtmlStyle = std::function<std::optional<SwfTextFormatPatch>(const std::string& selector)>;
 
 /// XMLNode and XML (Avm1Xml.cpp).
 void Avm1InstallXml(Avm1Vm& vm, Avm1Object* global);
@@ -27,5 +34,16 @@ ColorTransform Avm1ColorTransformOf(Avm1Vm& vm, const Avm1Value& v);
 void Avm1InstallBitmapData(Avm1Vm& vm, Avm1Object* displayPackage, Avm1Object* geomPackage);
 /// MovieClip's attachBitmap and beginBitmapFill (Avm1BitmapData.cpp).
 void Avm1InstallBitmapClipMethods(Avm1Vm& vm, Avm1Object* clipProto);
+
+/// TextField.StyleSheet, a property of the TextField constructor (Avm1StyleSheet.cpp).
+void Avm1InstallStyleSheet(Avm1Vm& vm, Avm1Object* textFieldCtor);
+/// A text field's styleSheet: the object it was given, or undefined.
+Avm1Value Avm1FieldStyleSheet(Avm1Vm& vm, SwfTimelineInstance& field);
+/// Gives a field a sheet (an object) or takes it away (anything else).
+void Avm1SetFieldStyleSheet(Avm1Vm& vm, SwfTimelineInstance& field, const Avm1Value& v);
+/// The style of a field's sheet for reading HTML; false when it has none.
+bool Avm1FieldHtmlStyle(Avm1Vm& vm, SwfTimelineInstance& field, SwfHtmlStyle& out);
+/// A new TextFormat object holding `p` (Avm1TextField.cpp).
+Avm1Object* Avm1NewTextFormat(Avm1Vm& vm, const SwfTextFormatPatch& p);
 
 } // namespace fnk::swf

@@ -647,6 +647,23 @@ SwfTimelineInstance* SwfPlayer::DuplicateClip(SwfTimelineInstance& src, const st
     if (src.characterId) {
         Remove(*parent, depth);
         inst = Instantiate(src.characterId, *parent);
+    } else if (src.textField) {
+        // A field made by script is duplicated as a fresh, empty field with an
+        // empty box; only its place, colour and kind (input or dynamic) carry over.
+        Remove(*parent, depth);
+        if (*m_liveInstances < kMaxLiveInstances)
+            inst = std::make_shared<SwfTimelineInstance>(nullptr, parent, parent->Nesting() + 1, m_liveInstances);
+        if (inst) {
+            inst->createdTick = m_tick;
+            inst->frame = 0;
+            inst->playing = false;
+            inst->loaded = true;
+            inst->textField = std::make_shared<SwfTextField>();
+            inst->textField->bounds = {0, 0, 0, 0};
+            inst->textField->version = src.textField->version;
+            inst->textField->editable = src.textField->editable;
+        }
+        copy.visible = true;
     } else {
         Remove(*parent, depth);
         static const Timeline kEmpty = [] {

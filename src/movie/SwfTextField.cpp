@@ -5,6 +5,7 @@
 #include "SwfCharacters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -221,6 +222,7 @@ SwfTextField SwfTextField::FromCharacter(const EditTextCharacter& e, const SwfCh
     t.fromMovie = true;
     t.bounds = e.bounds;
     t.html = e.html;
+    t.wasHtml = e.html;
     t.multiline = e.multiline;
     t.wordWrap = e.wordWrap;
     t.password = e.password;
@@ -469,7 +471,35 @@ std::u16string DecodeHtmlEntities(const std::u16string& s)
     return out;
 }
 
-void SwfTextField::SetHtml(const std::string& htmlIn)
+/// The formats a style sheet gives a tag: its name's, then each class's
+/// alone and with the tag name (the tag's own attributes come after).
+static void ApplyHtmlStyle(const SwfHtmlStyle& style, const std::string& tag, const std::string* classes, SwfTextFormat& f)
+{
+    auto apply = [&](const std::string& selector) {
+        if (auto p = style(selector))
+            p->ApplyTo(f);
+    };
+    apply(tag);
+    if (!classes)
+        return;
+    size_t k = 0, words = 0;
+    while (k < classes->size() && words < 16) {
+        while (k < classes->size() && std::isspace(static_cast<unsigned char>((*classes)[k])))
+            ++k;
+        size_t e = k;
+        while (e < classes->size() && !std::isspace(static_cast<unsigned char>((*classes)[e])))
+            ++e;
+        if (e > k) {
+            const std::string name = classes->substr(k, e - k);
+            apply("." + name);
+            apply(tag + "." + name);
+            ++words;
+        }
+        k = e;
+    }
+}
+
+void SwfTextField::SetHtml(const std::string& htmlIn, const SwfHtmlStyle* style)
 {
     const std::u16string src = ToUtf16(htmlIn.size() > kMaxHtmlLength ? htmlIn.substr(0, kMaxHtmlLength) : htmlIn);
     m_text.clear();
@@ -618,6 +648,8 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                 append(u"\r");
         }
         SwfTextFormat before = cur;
+        if (style && *style)
+            ApplyHtmlStyle(*style, tag, attr("class"), cur);
         if (tag == "p") {
             if (const std::string* v = attr("align")) {
                 std::string l = v->c_str();
@@ -928,7 +960,8 @@ double SwfTextField::TextHeight(const SwfGlyphMeasure& measure) const
     if (lines.empty())
         return 0;
     const SwfTextLine& l = lines.back();
-    return l.y + l.ascent + l.descent;
+    // The last line's leading counts in a single-line field only.
+    return l.y + l.ascent + l.descent + (multiline ? 0 : l.leading);
 }
 
 int SwfTextField::MaxScroll(const SwfGlyphMeasure& measure) const

@@ -500,3 +500,269 @@ TEST(SwfTextField, WordWrapBreaksAtSpacesAndCountsScrollLines)
 }
 
 } // namespace
+
+// ------------------------------------------------------------ style sheets
+
+namespace {
+
+constexpr uint8_t kNewMethod = 0x53;
+constexpr uint8_t kDuplicateClip = 0x24;
+
+/// new TextField.StyleSheet()
+Push NewSheet()
+{
+    return [](SwfActionBuilder& b) { b.PushNumber(0).PushString("TextField").Op(kGetVariable).PushString("StyleSheet").Op(kNewMethod); };
+}
+
+/// { name: value }
+Push Obj(std::vector<std::pair<std::string, Push>> members)
+{
+    return [members](SwfActionBuilder& b) {
+        for (const auto& [n, v] : members) {
+            b.PushString(n);
+            v(b);
+        }
+        b.PushNumber(double(members.size())).Op(kInitObject);
+    };
+}
+
+/// `value` then its member `name`.
+Push Member(Push value, std::string name)
+{
+    return [=](SwfActionBuilder& b) {
+        value(b);
+        b.PushString(name).Op(kGetMember);
+    };
+}
+
+struct TransformCase {
+    const char* name;
+    const char* property;  ///< of the style
+    Push value;
+    const char* member;    ///< of the TextFormat
+    std::string want;
+};
+
+class StyleSheetTransform : public testing::TestWithParam<TransformCase> {};
+
+TEST_P(StyleSheetTransform, ReadsEachPropertyAsThePlayerDoes)
+{
+    const TransformCase& c = GetParam();
+    Script s;
+    s.Set("", "s", NewSheet())
+        .Trace(Member(Call("s", "transform", {Obj({{c.property, c.value}})}), c.member));
+    EXPECT_EQ(Traces(8, s), std::vector<std::string>{c.want});
+}
+
+const TransformCase kTransforms[] = {
+    {"ColourOfSixHexDigits", "color", Str("#faFAfa"), "color", "16448250"},
+    {"ColourOfThreeDigitsIsIgnored", "color", Str("#456"), "color", "null"},
+    {"ColourWithBlanksIsIgnored", "color", Str(" #faFAfa"), "color", "null"},
+    {"DisplayInline", "display", Str("inline"), "display", "inline"},
+    {"DisplayDefaultsToBlock", "display", Str("Inline"), "display", "block"},
+    {"FontListLosesLeadingBlanksAndEmptyNames", "fontFamily", Str("  A  ,  B ,, C "), "font", "A  ,B ,C "},
+    {"FontOfFalseIsLeftOut", "fontFamily", Bool(false), "font", "null"},
+    {"FontSizeReadsLeadingDigits", "fontSize", Str(" 42px"), "size", "42"},
+    {"FontSizeTruncates", "fontSize", Num(1.9), "size", "1"},
+    {"NegativeFontSizeIsLeftOut", "fontSize", Num(-5), "size", "null"},
+    {"ItalicIsCaseSensitive", "fontStyle", Str("Italic"), "italic", "null"},
+    {"Bold", "fontWeight", Str("bold"), "bold", "true"},
+    {"KerningDefaultsToFalse", "display", Str("block"), "kerning", "false"},
+    {"KerningOfTheStringTrue", "kerning", Str("true"), "kerning", "true"},
+    {"KerningOfTheBooleanTrueIsFalse", "kerning", Bool(true), "kerning", "false"},
+    {"KerningOfANonZeroNumber", "kerning", Num(-1.5), "kerning", "true"},
+    {"LeadingOfTextIsZero", "leading", Str("x"), "leading", "0"},
+    {"NegativeLeading", "leading", Str("-10 "), "leading", "-10"},
+    {"LetterSpacingOfTextIsNaN", "letterSpacing", Str("x"), "letterSpacing", "NaN"},
+    {"NegativeMarginIsZero", "marginLeft", Num(-5), "leftMargin", "0"},
+    {"RightMargin", "marginRight", Str("10suffix"), "rightMargin", "10"},
+    {"AlignIgnoresCase", "textAlign", Str("CenTeR"), "align", "center"},
+    {"AlignWithBlanksIsIgnored", "textAlign", Str(" center"), "align", "null"},
+    {"Underline", "textDecoration", Str("underline"), "underline", "true"},
+    {"NoDecorationIsNoUnderline", "textDecoration", Str("none"), "underline", "false"},
+    {"IndentIsNotRead", "textIndent", Num(5), "indent", "null"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Avm1, StyleSheetTransform, testing::ValuesIn(kTransforms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(Avm1StyleSheet, TransformOfNothingIsNullAndOfAPrimitiveAnEmptyFormat)
+{
+    Script s;
+    s.Set("", "s", NewSheet())
+        .Trace(Call("s", "transform"))
+        .Trace(Call("s", "transform", {Null()}))
+        .Trace(Member(Call("s", "transform", {Num(4)}), "display"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"null", "null", "block"}));
+}
+
+TEST(Avm1StyleSheet, KeepsCopiesOfStylesByName)
+{
+    Script s;
+    s.Set("", "s", NewSheet())
+        .Set("", "red", Obj({{"color", Str("#FF0000")}}))
+        .Do(Call("s", "setStyle", {Str(".red"), Path("red")}))
+        .Do(Call("s", "setStyle", {Str("p"), Obj({{"fontSize", Num(10)}})}))
+        .Set("red", "color", Str("#00FF00"))
+        .Trace(Call("s", "getStyleNames"))
+        .Trace(Member(Call("s", "getStyle", {Str(".red")}), "color"))
+        .Trace(Call("s", "getStyle", {Str("missing")}))
+        .Do(Call("s", "setStyle", {Str(".red"), Null()}))
+        .Trace(Call("s", "getStyleNames"))
+        .Do(Call("s", "clear"))
+        .Trace(Member(Call("s", "getStyleNames"), "length"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"p,.red", "#FF0000", "null", "p", "0"}));
+}
+
+TEST(Avm1StyleSheet, ParsesCssIntoStylesAndRefusesBrokenText)
+{
+    Script s;
+    s.Set("", "s", NewSheet())
+        .Trace(Call("s", "parseCSS", {Str("/* c */ p { font-size: 12px; color:#00FF00 } .x, .y {font-weight:bold}")}))
+        .Trace(Member(Call("s", "getStyle", {Str("p")}), "fontSize"))
+        .Trace(Member(Call("s", "getStyle", {Str(".y")}), "fontWeight"))
+        .Trace(Call("s", "parseCSS", {Str("p { color")}))
+        .Trace(Call("s", "load", {Str("style.css")}));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"true", "12px", "bold", "false", "false"}));
+}
+
+TEST(Avm1StyleSheet, IsNotAClassBeforeVersion7)
+{
+    for (uint8_t version : {6, 7}) {
+        Script s;
+        s.Trace([](SwfActionBuilder& b) { Path("TextField.StyleSheet")(b); b.Op(kTypeOf); });
+        EXPECT_EQ(Traces(version, s), std::vector<std::string>{version >= 7 ? "function" : "undefined"});
+    }
+}
+
+TEST(Avm1StyleSheet, AFieldWithASheetReadsTextAsHtmlAndGivesItBackAsItCame)
+{
+    const std::string html = R"(<span class="red">a</span><b>b</b>)";
+    Script s;
+    s.MakeField()
+        .Set("t", "styleSheet", NewSheet())
+        .Do(Call("t.styleSheet", "setStyle", {Str(".red"), Obj({{"color", Str("#FF0000")}})}))
+        .Set("t", "htmlText", Str(html))
+        .Trace(Path("t.html"))
+        .Trace(Path("t.text"))
+        .Trace(Path("t.htmlText"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(0), Num(1)}), "color"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(1), Num(2)}), "bold"))
+        .Set("t", "text", Str("<i>c</i>"))
+        .Trace(Path("t.text"))
+        .Trace(Path("t.htmlText"))
+        .Set("t", "styleSheet", Null())
+        .Trace(Path("t.styleSheet"))
+        .Trace(Path("t.htmlText"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"false", "ab", html, "16711680", "true", "c", "<i>c</i>",
+                                                    "undefined", "c"}));
+}
+
+TEST(Avm1StyleSheet, TagAndClassSelectorsStyleParagraphs)
+{
+    Script s;
+    s.MakeField()
+        .Set("t", "multiline", Bool(true))
+        .Set("", "s", NewSheet())
+        .Do(Call("s", "setStyle", {Str("p"), Obj({{"textAlign", Str("center")}})}))
+        .Do(Call("s", "setStyle", {Str("p.big"), Obj({{"fontSize", Num(30)}})}))
+        .Set("t", "styleSheet", Path("s"))
+        .Set("t", "htmlText", Str(R"(<p>a</p><p class="big">b</p>)"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(0), Num(1)}), "align"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(0), Num(1)}), "size"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(2), Num(3)}), "size"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"center", "12", "30"}));
+}
+
+TEST(Avm1StyleSheet, OnlyObjectsOtherThanClipsServeAsSheets)
+{
+    struct Row {
+        const char* name;
+        Push value;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"number", Num(4), "undefined"},
+        {"string", Str("x"), "undefined"},
+        {"plain object", Obj({}), "[object Object]"},
+        {"clip", Path("_root"), "undefined"},
+    };
+    for (const Row& r : rows) {
+        Script s;
+        s.MakeField().Set("t", "styleSheet", r.value).Trace(Path("t.styleSheet"));
+        EXPECT_EQ(Traces(8, s), std::vector<std::string>{r.want}) << r.name;
+    }
+}
+
+// ------------------------------------------------------------ layout rules of fields
+
+TEST(Avm1TextField, ScrollCountsLinesFromZeroInThirtyTwoBits)
+{
+    struct Row {
+        Push value;
+        std::string want;
+    };
+    // 2^49 + 2^31 is -2^31 in 32 bits: the line before it wraps to the largest.
+    const Row rows[] = {{Num(2), "2"}, {Num(100), "5"}, {Num(-10), "1"}, {Null(), "1"},
+                        {Num(562949953421312.0 + 2147483648.0), "5"}, {Num(562949953421312.0 + 2147483649.0), "1"}};
+    for (const Row& r : rows) {
+        Script s;
+        s.MakeField().Set("t", "multiline", Bool(true)).Set("t", "text", Str("1\r2\r3\r4\r5")).Set("t", "scroll", r.value);
+        s.Trace(Path("t.maxscroll")).Trace(Path("t.scroll"));
+        // One line of the five shows at a time.
+        EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"5", r.want}));
+    }
+}
+
+TEST(Avm1TextField, TheLastLineKeepsItsLeadingOnlyInASingleLineField)
+{
+    for (bool multiline : {false, true}) {
+        Script s;
+        s.MakeField()
+            .Set("t", "multiline", Bool(multiline))
+            .Set("t", "text", Str(multiline ? "a\rb" : "a"))
+            .Set("", "h", Path("t.textHeight"))
+            .Set("", "f", New("TextFormat"))
+            .Set("f", "leading", Num(5))
+            .Do(Call("t", "setTextFormat", {Path("f")}))
+            .Trace([](SwfActionBuilder& b) { Path("t.textHeight")(b); Path("h")(b); b.Op(0x0B); });
+        // Two lines gain one leading between them; one line gains its own.
+        EXPECT_EQ(Traces(8, s), std::vector<std::string>{"5"}) << "multiline " << multiline;
+    }
+}
+
+TEST(Avm1TextField, WidthSetsTheBoxWhateverTheFieldsScale)
+{
+    Script s;
+    s.MakeField().Set("t", "_xscale", Num(200)).Set("t", "_width", Num(20)).Trace(Path("t._width")).Trace(Path("t._xscale"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"40", "200"}));
+}
+
+TEST(Avm1TextField, ADuplicatedScriptFieldIsAFreshEmptyFieldInThePlaceOfTheOriginal)
+{
+    Script s;
+    s.MakeField()
+        .Set("t", "text", Str("x"))
+        .Set("t", "type", Str("input"))
+        .Set("t", "border", Bool(true))
+        .Set("t", "_visible", Bool(false));
+    s.b.PushString("t").PushString("c").PushNumber(5).Op(kDuplicateClip);
+    s.Trace(Path("c.text")).Trace(Path("c.type")).Trace(Path("c.border")).Trace(Path("c._x")).Trace(Path("c._width"))
+        .Trace(Path("c._visible"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"", "input", "false", "10", "0", "true"}));
+}
+
+TEST(Avm1TextField, PlainTextLeftAlignsOnlyInFieldsThatHaveBeenHtml)
+{
+    for (bool wasHtml : {false, true}) {
+        Script s;
+        s.MakeField().Set("", "f", New("TextFormat")).Set("f", "align", Str("center"));
+        s.Do(Call("t", "setNewTextFormat", {Path("f")}));
+        if (wasHtml)
+            s.Set("t", "html", Bool(true)).Set("t", "html", Bool(false));
+        s.Set("t", "text", Str("a")).Trace(Member(Call("t", "getNewTextFormat"), "align"));
+        EXPECT_EQ(Traces(8, s), std::vector<std::string>{wasHtml ? "left" : "center"}) << "was html " << wasHtml;
+    }
+}
