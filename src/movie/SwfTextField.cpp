@@ -322,8 +322,6 @@ void SwfTextField::SetText(const std::u16string& text)
     std::u16string t;
     t.reserve(std::min(text.size(), kMaxTextFieldLength));
     for (size_t i = 0; i < text.size() && t.size() < kMaxTextFieldLength; ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
         t.push_back(text[i] == u'\n' ? u'\r' : text[i]);
     }
     Replace(0, 0, t, newFormat);
@@ -960,8 +958,8 @@ double SwfTextField::TextHeight(const SwfGlyphMeasure& measure) const
     if (lines.empty())
         return 0;
     const SwfTextLine& l = lines.back();
-    // The last line's leading counts in a single-line field only.
-    return l.y + l.ascent + l.descent + (multiline ? 0 : l.leading);
+    // The leading under the text counts when it is a single line.
+    return l.y + l.ascent + l.descent + (lines.size() == 1 ? l.leading : 0);
 }
 
 int SwfTextField::MaxScroll(const SwfGlyphMeasure& measure) const

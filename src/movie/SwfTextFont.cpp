@@ -141,8 +141,8 @@ SwfGlyphMeasure SwfTextFieldMeasure(const SwfCharacterLibrary& lib, bool fromMov
     m.vertical = [cache](const SwfTextFormat& f, double& ascent, double& descent) {
         const Embedded& e = cache->Find(f);
         if (e.font && e.font->ascent > 0) {
-            ascent = e.font->ascent / e.font->emSize * f.size * 20;
-            descent = e.font->descent / e.font->emSize * f.size * 20;
+            ascent = std::floor(e.font->ascent / e.font->emSize * f.size * 20);
+            descent = std::floor(e.font->descent / e.font->emSize * f.size * 20);
             return;
         }
         if (QFontMetricsF* fm = cache->System(f)) {
