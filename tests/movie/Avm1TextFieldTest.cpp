@@ -716,20 +716,24 @@ TEST(Avm1TextField, ScrollCountsLinesFromZeroInThirtyTwoBits)
     }
 }
 
-TEST(Avm1TextField, TheLastLineKeepsItsLeadingOnlyInASingleLineField)
+TEST(Avm1TextField, ALoneLineKeepsItsLeadingAndTheLastOfSeveralDoesNot)
 {
-    for (bool multiline : {false, true}) {
+    struct Row {
+        bool multiline;
+        const char* text;
+    };
+    for (const Row& r : {Row{false, "a"}, Row{true, "a"}, Row{true, "a\rb"}}) {
         Script s;
         s.MakeField()
-            .Set("t", "multiline", Bool(multiline))
-            .Set("t", "text", Str(multiline ? "a\rb" : "a"))
+            .Set("t", "multiline", Bool(r.multiline))
+            .Set("t", "text", Str(r.text))
             .Set("", "h", Path("t.textHeight"))
             .Set("", "f", New("TextFormat"))
             .Set("f", "leading", Num(5))
             .Do(Call("t", "setTextFormat", {Path("f")}))
             .Trace([](SwfActionBuilder& b) { Path("t.textHeight")(b); Path("h")(b); b.Op(0x0B); });
         // Two lines gain one leading between them; one line gains its own.
-        EXPECT_EQ(Traces(8, s), std::vector<std::string>{"5"}) << "multiline " << multiline;
+        EXPECT_EQ(Traces(8, s), std::vector<std::string>{"5"}) << r.text;
     }
 }
 
@@ -765,4 +769,12 @@ TEST(Avm1TextField, PlainTextLeftAlignsOnlyInFieldsThatHaveBeenHtml)
         s.Set("t", "text", Str("a")).Trace(Member(Call("t", "getNewTextFormat"), "align"));
         EXPECT_EQ(Traces(8, s), std::vector<std::string>{wasHtml ? "left" : "center"}) << "was html " << wasHtml;
     }
+}
+
+TEST(Avm1TextField, CarriageReturnAndLineFeedSetAsTextAreTwoLineBreaks)
+{
+    Script s;
+    s.MakeField().Set("t", "multiline", Bool(true)).Set("t", "text", Str("a\r\nb\nc")).Trace(Path("t.length"));
+    s.Trace(Path("t.maxscroll"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"6", "4"}));
 }
