@@ -909,11 +909,12 @@ const std::vector<SwfTextLine>& SwfTextField::Layout(const SwfGlyphMeasure& meas
                     }
                     break;
                 }
+                x += adv;
+                // A line broken at a space keeps the space in its width.
                 if (m_text[k] == u' ') {
                     lastBreak = k;
                     widthAtBreak = x;
                 }
-                x += adv;
             }
             line.end = k;
             line.width = x;

@@ -132,7 +132,8 @@ SwfGlyphMeasure SwfTextFieldMeasure(const SwfCharacterLibrary& lib, bool fromMov
         if (e.font) {
             auto it = e.advance.find(ch);
             double units = it != e.advance.end() ? it->second : e.font->emSize / 2;
-            return units / e.font->emSize * f.size * 20;
+            // The player keeps each advance in whole twips, cut down.
+            return std::floor(units / e.font->emSize * f.size * 20);
         }
         if (QFontMetricsF* fm = cache->System(f))
             return fm->horizontalAdvance(QChar(ch));
