@@ -778,3 +778,69 @@ TEST(Avm1TextField, CarriageReturnAndLineFeedSetAsTextAreTwoLineBreaks)
     s.Trace(Path("t.maxscroll"));
     EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"6", "4"}));
 }
+
+namespace {
+
+/// A DefineFont3 body (after its id) named `name` with empty glyph shapes,
+/// the given codes and advances (20480 units to the EM) and a layout.
+std::vector<uint8_t> LayoutFont(const std::string& name, const std::vector<std::pair<char16_t, int16_t>>& glyphs)
+{
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    b.push_back(0x84);  // layout, wide codes
+    b.push_back(0);     // language
+    b.push_back(uint8_t(name.size()));
+    b.insert(b.end(), name.begin(), name.end());
+    const size_t n = glyphs.size();
+    u16(uint32_t(n));
+    // Offsets from the table start: each shape is two bytes (bit counts, end record).
+    const size_t table = 2 * (n + 1);
+    for (size_t i = 0; i <= n; ++i)
+        u16(uint32_t(table + 2 * i));
+    for (size_t i = 0; i < n; ++i) {
+        b.push_back(0x10);
+        b.push_back(0x00);
+    }
+    for (const auto& g : glyphs)
+        u16(g.first);
+    u16(18000);  // ascent
+    u16(4000);   // descent
+    u16(0);      // leading
+    for (const auto& g : glyphs)
+        u16(uint16_t(g.second));
+    for (size_t i = 0; i < n; ++i)
+        b.push_back(0);  // empty bounds
+    u16(0);              // no kerning pairs
+    return b;
+}
+
+} // namespace
+
+TEST(Avm1TextField, EmbeddedAdvancesAreWholeTwipsAndABrokenLineKeepsItsSpace)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        double width;  ///< of the box, pixels
+        std::string want;
+    };
+    // At 10 px "a" is 1020 units: 9.96 twips, kept as 9; "b" 2 px, the space 1 px.
+    const Row rows[] = {
+        {"advances cut down to whole twips", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 400, "18"},
+        {"a line broken at a space ends with it", "bbbb bbbb", 16, "9"},
+        {"an unbroken line has no trailing space", "bbbb bbbb", 400, "17"},
+    };
+    for (const Row& r : rows) {
+        Script s;
+        s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(0), Num(0), Num(r.width), Num(100)}))
+            .Set("t", "wordWrap", Bool(true))
+            .Set("t", "multiline", Bool(true))
+            .Set("t", "embedFonts", Bool(true))
+            .Set("", "f", New("TextFormat", {Str("T"), Num(10)}))
+            .Do(Call("t", "setNewTextFormat", {Path("f")}))
+            .Set("t", "text", Str(r.text))
+            .Trace(Path("t.textWidth"));
+        auto font = [](SwfWriter& w) { w.DefineRaw(75, LayoutFont("T", {{u'a', 1020}, {u'b', 4096}, {u' ', 2048}})); };
+        EXPECT_EQ(Traces(8, s, font), std::vector<std::string>{r.want}) << r.name;
+    }
+}
