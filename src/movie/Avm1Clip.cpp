@@ -4,6 +4,7 @@
 #include "Avm1Extras.h"
 #include "Avm1Vm.h"
 #include "SwfPlayer.h"
+#include "SwfTextFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,7 @@ Avm1Value Avm1Vm::GetPropertyIndex(SwfTimelineInstance& clip, int index)
     SwfDisplayObject* d = m_player.DisplayOf(clip);
     const Matrix m = d ? d->matrix : Matrix{};
     switch (index) {
-    case 0: return RoundTwips(m.tx / 20);
+    case 0: return RoundTwips((m.tx + (clip.textField ? m.a * clip.textField->autoShiftX : 0)) / 20);
     case 1: return RoundTwips(m.ty / 20);
     case 2: return d && d->hasScale ? d->xScale : std::sqrt(m.a * m.a + m.b * m.b) * 100;
     case 3: return d && d->hasScale ? d->yScale : std::sqrt(m.c * m.c + m.d * m.d) * 100;
@@ -239,7 +240,7 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
     switch (index) {
     case 0:
         if (!std::isnan(n))
-            d->matrix.tx = toTwips(n);
+            d->matrix.tx = toTwips(n) - (clip.textField ? d->matrix.a * clip.textField->autoShiftX : 0);
         break;
     case 1:
         if (!std::isnan(n))
@@ -282,6 +283,9 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
                 box.yMax = box.yMin + static_cast<int32_t>(local);
             clip.textField->Invalidate();
             clip.textField->touched = true;
+            // A field that sizes itself to its text takes that size again.
+            SwfTextField& f = *clip.textField;
+            f.ApplyAutoSize(SwfTextFieldMeasure(m_player.Library(), f.fromMovie && !f.html, f.embedFonts));
             break;
         }
         Rect b = m_player.BoundsOf(clip, false);

@@ -41,7 +41,7 @@ struct Avm1TextBuiltins {
 
     static SwfGlyphMeasure Measure(Avm1Vm& vm, const SwfTextField& f)
     {
-        return SwfTextFieldMeasure(vm.Player().Library(), f.fromMovie && !f.html);
+        return SwfTextFieldMeasure(vm.Player().Library(), f.fromMovie && !f.html, f.embedFonts);
     }
 
     // --------------------------------------------------- variable binding
@@ -334,6 +334,13 @@ struct Avm1TextBuiltins {
         Push(vm, inst);
     }
 
+    /// Pixels the text reaches beyond the box.
+    static int MaxHScroll(Avm1Vm& vm, SwfTextField& f)
+    {
+        double over = f.TextWidth(Measure(vm, f)) - (double(f.bounds.xMax) - f.bounds.xMin - 80);
+        return Avm1ClampInt(std::max(0.0, std::round(over / 20)));
+    }
+
     static double Colour(Avm1Vm& vm, const Avm1Value& v, bool& ok)
     {
         double d = vm.ToNumber(v);
@@ -481,14 +488,11 @@ struct Avm1TextBuiltins {
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
                      double d = vm.ToNumber(v);
                      if (std::isfinite(d))
-                         f.hscroll = std::max(0, Avm1ClampInt(d));
+                         f.hscroll = std::clamp(Avm1ClampInt(d), 0, MaxHScroll(vm, f));
                  },
                  0},
             Prop{"maxhscroll",
-                 [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
-                     double over = f.TextWidth(Measure(vm, f)) - (double(f.bounds.xMax) - f.bounds.xMin - 80);
-                     return std::max(0.0, std::round(over / 20));
-                 },
+                 [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(MaxHScroll(vm, f)); },
                  nullptr, 0},
             Prop{"maxChars",
                  [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {

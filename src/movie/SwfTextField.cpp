@@ -917,6 +917,10 @@ const std::vector<SwfTextLine>& SwfTextField::Layout(const SwfGlyphMeasure& meas
                 }
             }
             line.end = k;
+            // From version 8, spaces ending a right-aligned or centred line take no room.
+            if (version >= 8 && (pf.align == TextAlign::Right || pf.align == TextAlign::Center))
+                for (size_t j = k; j > i && m_text[j - 1] == u' ' && !password; --j)
+                    x -= measure.advance(u' ', FormatAt(j - 1)) + 20 * FormatAt(j - 1).letterSpacing;
             line.width = x;
             line.x = 20 * (pf.leftMargin + pf.blockIndent) + (firstLine ? 0 : 0);
             lineMetrics(line);
@@ -1006,6 +1010,7 @@ void SwfTextField::ApplyAutoSize(const SwfGlyphMeasure& measure)
             left = bounds.xMin + (old - w) / 2;
         else if (autoSize == AutoSize::Right)
             left = bounds.xMax - w;
+        autoShiftX += static_cast<double>(std::lround(left)) - bounds.xMin;
         bounds.xMin = static_cast<int32_t>(std::lround(left));
         bounds.xMax = static_cast<int32_t>(std::lround(left + w));
     }

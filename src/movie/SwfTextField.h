@@ -112,6 +112,8 @@ public:
     bool touched = false;
     /// Defined by the movie (its device text keeps the movie's face), not made by script.
     bool fromMovie = false;
+    /// How far autoSize moved the box's left edge (twips): the field's _x follows it.
+    double autoShiftX = 0;
     /// The field has been an HTML field (defined so, or made so by script).
     bool wasHtml = false;
     /// The HTML last given to a field with a style sheet: such a field gives it back as it came.
