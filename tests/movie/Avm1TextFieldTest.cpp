@@ -844,3 +844,46 @@ TEST(Avm1TextField, EmbeddedAdvancesAreWholeTwipsAndABrokenLineKeepsItsSpace)
         EXPECT_EQ(Traces(8, s, font), std::vector<std::string>{r.want}) << r.name;
     }
 }
+
+TEST(Avm1TextField, TrailingSpacesOfAlignedLinesTakeNoRoomFromVersion8)
+{
+    struct Row {
+        uint8_t version;
+        const char* align;
+        std::string want;
+    };
+    // "bb " in 2 px letters and a 1 px space.
+    const Row rows[] = {{8, "left", "5"}, {8, "right", "4"}, {8, "center", "4"}, {7, "right", "5"}};
+    for (const Row& r : rows) {
+        Script s;
+        s.MakeField()
+            .Set("t", "embedFonts", Bool(true))
+            .Set("", "f", New("TextFormat", {Str("T"), Num(10)}))
+            .Set("f", "align", Str(r.align))
+            .Do(Call("t", "setNewTextFormat", {Path("f")}))
+            .Set("t", "text", Str("bb "))
+            .Trace(Path("t.textWidth"));
+        auto font = [](SwfWriter& w) { w.DefineRaw(75, LayoutFont("T", {{u'b', 4096}, {u' ', 2048}})); };
+        EXPECT_EQ(Traces(r.version, s, font), std::vector<std::string>{r.want}) << int(r.version) << " " << r.align;
+    }
+}
+
+TEST(Avm1TextField, AutoSizedBoxesMoveTheFieldsXAndHoldAfterWidthIsSet)
+{
+    // The face is embedded nowhere: the text measures nothing and the box
+    // keeps only its gutters (4 px), anchored at its right edge; a new width
+    // moves that edge (16 + 50 px from the field's place) before it shrinks again.
+    Script s;
+    s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(10), Num(0), Num(20), Num(20)}))
+        .Set("t", "embedFonts", Bool(true))
+        .Set("t", "autoSize", Str("right"))
+        .Set("t", "text", Str("missing face"))
+        .Trace(Path("t._x")).Trace(Path("t._width")).Trace(Path("t.textWidth"))
+        .Set("t", "_width", Num(50))
+        .Trace(Path("t._x")).Trace(Path("t._width"))
+        .Set("t", "_x", Num(100))
+        .Trace(Path("t._x"))
+        .Set("t", "hscroll", Num(10))
+        .Trace(Path("t.hscroll"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"26", "4", "0", "72", "4", "100", "0"}));
+}
