@@ -16,6 +16,8 @@ namespace {
 
 /// Inside the box, text keeps two pixels from each edge.
 constexpr double kGutter = 40;
+/// Room a bullet takes before its paragraph's text (twips).
+constexpr double kBulletIndent = 36 * 20;
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -888,7 +890,9 @@ const std::vector<SwfTextLine>& SwfTextField::Layout(const SwfGlyphMeasure& meas
         if (paraEnd == std::u16string::npos)
             paraEnd = m_text.size();
         const SwfTextFormat& pf = FormatAt(std::min(start, m_text.empty() ? 0 : m_text.size() - 1));
-        const double avail = boxWidth - 20 * (pf.leftMargin + pf.rightMargin + pf.blockIndent);
+        // A bulleted paragraph leaves room for its bullet before the text.
+        const double bulletIndent = pf.bullet ? kBulletIndent : 0;
+        const double avail = boxWidth - 20 * (pf.leftMargin + pf.rightMargin + pf.blockIndent) - bulletIndent;
         size_t i = start;
         bool firstLine = true;
         do {
@@ -922,7 +926,7 @@ const std::vector<SwfTextLine>& SwfTextField::Layout(const SwfGlyphMeasure& meas
                 for (size_t j = k; j > i && m_text[j - 1] == u' ' && !password; --j)
                     x -= measure.advance(u' ', FormatAt(j - 1)) + 20 * FormatAt(j - 1).letterSpacing;
             line.width = x;
-            line.x = 20 * (pf.leftMargin + pf.blockIndent) + (firstLine ? 0 : 0);
+            line.x = 20 * (pf.leftMargin + pf.blockIndent) + bulletIndent;
             lineMetrics(line);
             if (!m_lines.empty())
                 y += m_lines.back().leading;
@@ -963,6 +967,12 @@ double SwfTextField::TextHeight(const SwfGlyphMeasure& measure) const
     if (lines.empty())
         return 0;
     const SwfTextLine& l = lines.back();
+    // The empty line after a final line break has no height; the leading
+    // above it stays.
+    if (lines.size() > 1 && l.start == l.end && l.start == m_text.size()) {
+        const SwfTextLine& p = lines[lines.size() - 2];
+        return p.y + p.ascent + p.descent + p.leading;
+    }
     // The leading under the text counts when it is a single line.
     return l.y + l.ascent + l.descent + (lines.size() == 1 ? l.leading : 0);
 }
