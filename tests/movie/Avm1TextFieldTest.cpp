@@ -887,3 +887,35 @@ TEST(Avm1TextField, AutoSizedBoxesMoveTheFieldsXAndHoldAfterWidthIsSet)
         .Trace(Path("t.hscroll"));
     EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"26", "4", "0", "72", "4", "100", "0"}));
 }
+
+TEST(Avm1TextField, BulletsTakeRoomAndAFinalBreakAddsNoHeight)
+{
+    struct Row {
+        const char* name;
+        const char* html;
+        std::string width, height;
+    };
+    // 2 px letters; a line is 175 + 39 twips high with 20 twips of leading,
+    // and the empty line after a paragraph's break adds only that leading.
+    const Row rows[] = {
+        {"plain paragraph", "<p>bbbbbbbbbb</p>", "20", "11"},
+        {"bullet narrows the line to 44 px", "<li>bbbbbbbbbbbbbbbbbbbbbbbbb</li>", "44", "23"},
+        {"final break", "bb<br>", "4", "11"},
+    };
+    for (const Row& r : rows) {
+        Script s;
+        s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(0), Num(0), Num(84), Num(100)}))
+            .Set("t", "wordWrap", Bool(true))
+            .Set("t", "multiline", Bool(true))
+            .Set("t", "html", Bool(true))
+            .Set("t", "embedFonts", Bool(true))
+            .Set("", "f", New("TextFormat", {Str("T"), Num(10)}))
+            .Set("f", "leading", Num(1))
+            .Do(Call("t", "setNewTextFormat", {Path("f")}))
+            .Set("t", "htmlText", Str(r.html))
+            .Trace(Path("t.textWidth"))
+            .Trace(Path("t.textHeight"));
+        auto font = [](SwfWriter& w) { w.DefineRaw(75, LayoutFont("T", {{u'b', 4096}, {u' ', 2048}})); };
+        EXPECT_EQ(Traces(8, s, font), (std::vector<std::string>{r.width, r.height})) << r.name;
+    }
+}
