@@ -168,8 +168,9 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
 {
     SwfDisplayObject* d = m_player.DisplayOf(clip);
     if (index == 13) {
+        // From SWF 7 the NaN a number names the clip with is written "0".
         if (d)
-            d->name = ToString(v);
+            d->name = m_version >= 7 && v.IsNumber() && std::isnan(v.n) ? std::string("0") : ToString(v);
         return;
     }
     if (index == 19) {

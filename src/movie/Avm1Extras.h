@@ -27,5 +27,7 @@ ColorTransform Avm1ColorTransformOf(Avm1Vm& vm, const Avm1Value& v);
 void Avm1InstallBitmapData(Avm1Vm& vm, Avm1Object* displayPackage, Avm1Object* geomPackage);
 /// MovieClip's attachBitmap and beginBitmapFill (Avm1BitmapData.cpp).
 void Avm1InstallBitmapClipMethods(Avm1Vm& vm, Avm1Object* clipProto);
+/// ASnative, ASSetNative and ASSetNativeAccessor: the natives by number (Avm1Natives.cpp).
+void Avm1InstallNatives(Avm1Vm& vm, Avm1Object* global);
 
 } // namespace fnk::swf

@@ -181,7 +181,7 @@ private:
     void InstallText();
     Avm1Value Execute(Frame& f);
     Flow Run(Frame& f, size_t end);
-    Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee);
+    Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee, Avm1Object* home);
     Avm1Object* Alloc(Avm1Object::Kind kind, Avm1Object* proto);
     void Mark(Avm1Object* o);
     void MarkValue(const Avm1Value& v);
@@ -237,6 +237,9 @@ private:
     size_t m_sinceCollect = 0;
     std::string m_lastAbort;
     std::vector<Frame*> m_frames;
+    /// The prototype the next called function was found on (its `super` is
+    /// the one above); taken by the next Call.
+    Avm1Object* m_pendingHome = nullptr;
     /// Property hooks (watchers, getters, setters) running now, nested, by object and property.
     std::map<std::pair<Avm1Object*, std::string>, int> m_hookDepth;
     int HookDepth(Avm1Object* o, const std::string& name) const;
