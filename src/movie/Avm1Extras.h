@@ -4,6 +4,8 @@
 
 #include "SwfTypes.h"
 
+#include <span>
+
 namespace fnk::swf {
 
 class Avm1Vm;
@@ -29,5 +31,9 @@ void Avm1InstallBitmapData(Avm1Vm& vm, Avm1Object* displayPackage, Avm1Object* g
 void Avm1InstallBitmapClipMethods(Avm1Vm& vm, Avm1Object* clipProto);
 /// ASnative, ASSetNative and ASSetNativeAccessor: the natives by number (Avm1Natives.cpp).
 void Avm1InstallNatives(Avm1Vm& vm, Avm1Object* global);
+/// `super()` into a built-in class: makes `self` an instance of the class's
+/// kind (a boxed value, an array, a date, a host object) with the arguments,
+/// and answers what the class's constructor answers (Avm1Natives.cpp).
+Avm1Value Avm1SuperConstruct(Avm1Vm& vm, Avm1Object* ctor, Avm1Object* self, std::span<const Avm1Value> args);
 
 } // namespace fnk::swf

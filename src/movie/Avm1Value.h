@@ -123,6 +123,9 @@ public:
     Avm1Native native;
     std::shared_ptr<Avm1Script> script;
     Avm1Object* nativeConstructor = nullptr;  ///< what `new` calls when it differs from the plain call
+    /// A `super` object: how many prototype links below its `this` its home
+    /// lies (it follows them again at each use); -1 keeps the home it was made with.
+    int16_t superDepth = -1;
     // Array
     std::vector<Avm1Value> elements;
     /// Null while every element was assigned in index order.

@@ -1,5 +1,6 @@
 #include "Avm1Vm.h"
 
+#include "Avm1Extras.h"
 #include "Avm1Text.h"
 #include "ByteReader.h"
 #include "SwfPlayer.h"
@@ -177,8 +178,10 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
         return {};
     if (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__")) {
         // `super` stands for the prototype it looks through: its link is that one's.
-        if (o->className == "super" && o->kind == Avm1Object::Kind::Plain)
+        if (o->className == "super" && o->kind == Avm1Object::Kind::Plain) {
+            RefreshSuper(o);
             return o->proto && o->proto->proto ? Avm1Value(o->proto->proto) : Avm1Value();
+        }
         // Hidden link, but a property of that name shadows it.
         if (Avm1Property* p = o->FindOwn(name))
             return p->value;
@@ -854,6 +857,14 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
         sup->primitive = Avm1Value(self);
         Avm1Value ctor = Get(home, "__constructor__");
         sup->nativeConstructor = ctor.IsObject() ? ctor.o : nullptr;
+        // The home is kept as a number of links below `this`, followed again
+        // at each use: a script may change the chain after the call began.
+        int16_t depth = 0;
+        for (Avm1Object* cur = self; cur && depth < 256; cur = cur->proto, ++depth)
+            if (cur == home) {
+                sup->superDepth = depth;
+                break;
+            }
         return sup;
     };
     auto makeArguments = [&]() {
@@ -1082,10 +1093,27 @@ void Avm1Vm::SetVariable(Frame& f, const std::string& name, const Avm1Value& v)
         Set(dest, name, v);
 }
 
+void Avm1Vm::RefreshSuper(Avm1Object* sup)
+{
+    if (!sup || sup->superDepth < 0 || !sup->primitive.IsObject())
+        return;
+    Avm1Object* home = sup->primitive.o;
+    for (int i = 0; i < sup->superDepth && home; ++i)
+        home = home->proto;
+    if (!home)
+        return;
+    sup->proto = home->proto;
+    Avm1Value ctor = Get(home, "__constructor__");
+    sup->nativeConstructor = ctor.IsObject() ? ctor.o : nullptr;
+}
+
 Avm1Value Avm1Vm::GetMember(const Avm1Value& obj, const std::string& name)
 {
     switch (obj.kind) {
-    case Avm1Value::Kind::Object: return Get(obj.o, name);
+    case Avm1Value::Kind::Object:
+        if (obj.o->superDepth >= 0)
+            RefreshSuper(obj.o);
+        return Get(obj.o, name);
     case Avm1Value::Kind::String:
         if (name == "length")
             return static_cast<double>(Utf16Length(obj.s));
@@ -1108,7 +1136,12 @@ Avm1Value Avm1Vm::CallMethod(Frame& f, const Avm1Value& obj, const std::string& 
     if (name.empty()) {
         // The value itself is called; on a super object it is the parent constructor.
         if (obj.IsObject() && obj.o->className == "super") {
+            RefreshSuper(obj.o);
             Avm1Object* self = obj.o->primitive.IsObject() ? obj.o->primitive.o : nullptr;
+            Avm1Object* ctor = obj.o->nativeConstructor;
+            // A built-in class above makes `this` one of its kind.
+            if (ctor && ctor->kind == Avm1Object::Kind::Function && !ctor->script && self)
+                return Avm1SuperConstruct(*this, ctor, self, args);
             if (obj.o->nativeConstructor) {
                 // The constructor above runs with its own prototype as home.
                 m_pendingHome = obj.o->proto;
@@ -1125,6 +1158,7 @@ Avm1Value Avm1Vm::CallMethod(Frame& f, const Avm1Value& obj, const std::string& 
         self = obj.o;
         Avm1Object* lookup = obj.o;
         if (obj.o->className == "super") {
+            RefreshSuper(obj.o);
             self = obj.o->primitive.IsObject() ? obj.o->primitive.o : nullptr;
         }
         fn = Get(lookup, name);

@@ -181,6 +181,8 @@ private:
     void InstallText();
     Avm1Value Execute(Frame& f);
     Flow Run(Frame& f, size_t end);
+    /// Follows a `super` object's links again from its `this`: the chain may have changed.
+    void RefreshSuper(Avm1Object* sup);
     Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee, Avm1Object* home);
     Avm1Object* Alloc(Avm1Object::Kind kind, Avm1Object* proto);
     void Mark(Avm1Object* o);

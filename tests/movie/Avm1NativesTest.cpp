@@ -15,7 +15,7 @@ namespace {
 enum : uint8_t {
     kEquals2 = 0x49, kDivide = 0x0D, kSetProperty = 0x23, kGetProperty = 0x22, kCallFunction = 0x3D,
     kReturn = 0x3E, kInitArray = 0x42, kEnumerate2 = 0x55, kInstanceOf = 0x54, kImplements = 0x2C,
-    kExtends = 0x69, kDelete = 0x3A, kStoreRegister = 0x87,
+    kExtends = 0x69, kDelete = 0x3A, kStoreRegister = 0x87, kInitObject = 0x43,
 };
 
 E CallFn(std::string name, std::vector<E> args = {})
@@ -98,6 +98,41 @@ S Implements(const std::string& cls, const std::string& iface)
     };
 }
 
+E ObjectLiteral(std::vector<std::pair<std::string, E>> pairs)
+{
+    return [=](SwfActionBuilder& b) {
+        for (const auto& [name, v] : pairs) {
+            b.PushString(name);
+            v(b);
+        }
+        b.PushNumber(double(pairs.size())).Op(kInitObject);
+    };
+}
+/// A class T whose method `make(cls, ...)` moves the instance under `cls`
+/// (after `super` was made) and answers what super(...) answers; then `o`
+/// is made with the arguments and what super answered is traced (or, for a
+/// date, whose text depends on the time zone, whether it is `o` itself).
+std::vector<S> SuperInto(const std::string& cls, std::vector<E> args)
+{
+    const bool date = cls == "Date";
+    std::vector<E> callArgs{Var(cls)};
+    callArgs.insert(callArgs.end(), args.begin(), args.end());
+    std::vector<E> superArgs;
+    for (size_t i = 0; i < args.size(); ++i)
+        superArgs.push_back(Var("a" + std::to_string(i)));
+    std::vector<std::string> params{"cls"};
+    for (size_t i = 0; i < args.size(); ++i)
+        params.push_back("a" + std::to_string(i));
+    return {Let("T", Fn({}, {})),
+            SetMember(Var("T.prototype"), "make",
+                      Fn(params, {SetMember(Var("this"), "__proto__",
+                                            ObjectLiteral({{"__proto__", Get(Var("cls"), "prototype")},
+                                                           {"__constructor__", Var("cls")}})),
+                                  Return(CallFn("super", superArgs))})),
+            Let("o", New("T")),
+            date ? Trace(Same(Call(Var("o"), "make", callArgs), Var("o"))) : Trace(Call(Var("o"), "make", callArgs))};
+}
+
 struct Case {
     const char* name;
     uint8_t version;
@@ -163,6 +198,27 @@ const Case kCases[] = {
       Implements("K", "J"), Trace(Binary(kInstanceOf, New("K"), Var("I"))),
       Trace(Binary(kInstanceOf, New("K"), Var("L")))},
      {"true", "false"}},
+
+    // super() into a built-in class makes the instance one of its kind; the
+    // class above is looked up again when super is used.
+    {"SuperIntoBoolean", 7,
+     Join({SuperInto("Boolean", {Bool(true)}), {Trace(Plus(Str(""), Var("o"))), Trace(Binary(kInstanceOf, Var("o"), Var("Boolean")))}}),
+     {"true", "true", "true"}},
+    {"SuperIntoNumber", 7, Join({SuperInto("Number", {Num(123.5)}), {Trace(Plus(Num(1), Var("o")))}}),
+     {"123.5", "124.5"}},
+    {"SuperIntoString", 7, Join({SuperInto("String", {Str("hello")}), {Trace(Get(Var("o"), "length"))}}),
+     {"hello", "5"}},
+    {"SuperIntoArray", 7,
+     Join({SuperInto("Array", {Str("foo"), Str("bar")}),
+           {Trace(Call(Var("o"), "shift")), Trace(Get(Var("o"), "length")), Trace(Get(Var("o"), "0"))}}),
+     {"foo,bar", "foo", "1", "bar"}},
+    {"SuperIntoDate", 7,
+     Join({SuperInto("Date", {Num(123456)}), {Trace(Call(Var("o"), "getTime")), Trace(Call(Var("o"), "getUTCSeconds"))}}),
+     {"true", "123456", "3"}},
+    {"SuperIntoFunctionAnswersItsArgument", 7,
+     Join({SuperInto("Function", {Str("f")}), {Trace(TypeOf(Var("o")))}}), {"f", "object"}},
+    {"SuperIntoNetConnectionAnswersNothing", 7,
+     Join({SuperInto("NetConnection", {}), {Trace(Get(Var("o"), "isConnected"))}}), {"undefined", "false"}},
 
     // Two boxed numbers are equal in SWF 5 only.
     {"BoxedNumbersEqualInSwf5", 5,
