@@ -371,7 +371,13 @@ bool Avm1Vm::Delete(Avm1Object* o, const std::string& name)
             return true;
         }
     }
-    return o->DeleteOwn(name);
+    const bool deleted = o->DeleteOwn(name);
+    // A property made again under the name starts its own count of nested
+    // hooks (a getter that deletes and adds its property recurses until the
+    // call depth stops the script).
+    if (deleted)
+        m_hookDepth.erase({o, Key(name)});
+    return deleted;
 }
 
 std::vector<std::string> Avm1Vm::EnumerableNames(Avm1Object* o)

@@ -220,6 +220,22 @@ const Case kCases[] = {
     {"SuperIntoNetConnectionAnswersNothing", 7,
      Join({SuperInto("NetConnection", {}), {Trace(Get(Var("o"), "isConnected"))}}), {"undefined", "false"}},
 
+    // A getter that deletes its property and adds it again is a new property
+    // each time: nothing bounds it but the call depth, which stops the script.
+    {"AGetterRemakingItsPropertyStopsTheScript", 7,
+     {Let("o", New("Object")),
+      Let("g", Fn({}, {Do([](SwfActionBuilder& b) { b.PushString("o").Op(kGetVariable).PushString("p").Op(kDelete); }),
+                       Do(Call(Var("o"), "addProperty", {Str("p"), Var("g"), [](SwfActionBuilder& b) { b.PushNull(); }})),
+                       Return(Get(Var("o"), "p"))})),
+      Do(Call(Var("o"), "addProperty", {Str("p"), Var("g"), [](SwfActionBuilder& b) { b.PushNull(); }})),
+      Trace(Str("before")), Trace(Get(Var("o"), "p")), Trace(Str("after"))},
+     {"before"}},
+    {"AGetterReadingItselfIsBounded", 7,
+     {Let("o", New("Object")), Let("g", Fn({}, {Return(Plus(Str("x"), Get(Var("o"), "p")))})),
+      Do(Call(Var("o"), "addProperty", {Str("p"), Var("g"), [](SwfActionBuilder& b) { b.PushNull(); }})),
+      Trace(Get(Get(Var("o"), "p"), "length")), Trace(Str("after"))},
+     {"74", "after"}},
+
     // Two boxed numbers are equal in SWF 5 only.
     {"BoxedNumbersEqualInSwf5", 5,
      {Trace(Binary(kEquals2, CallFn("Object", {Num(1)}), CallFn("Object", {Num(1)}))),
