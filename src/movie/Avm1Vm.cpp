@@ -322,8 +322,15 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
     if (Avm1Property* p = o->FindOwn(name)) {
         if (p->setter && HookDepth(o, name) < kAvm1MaxHookDepth) {
             Avm1Value args[] = {v};
-            HookScope hook(*this, o, name);
-            Call(p->setter, o, args);
+            {
+                HookScope hook(*this, o, name);
+                Call(p->setter, o, args);
+            }
+            // The value assigned stays behind the accessors once the setter
+            // is done (so with setters nested in each other the outermost
+            // assignment is what remains).
+            if (Avm1Property* after = o->FindOwn(name); after && (after->getter || after->setter))
+                after->value = v;
             return;
         }
         if (p->setter || p->getter) {

@@ -236,6 +236,18 @@ const Case kCases[] = {
       Trace(Get(Get(Var("o"), "p"), "length")), Trace(Str("after"))},
      {"74", "after"}},
 
+    // After a setter is done, the value assigned stays behind the accessors:
+    // with setters assigning each other, the outermost assignment remains
+    // (read here past the bound of a getter reading itself).
+    {"TheOutermostAssignmentStaysBehindTheSetters", 7,
+     {Let("o", New("Object")),
+      Do(Call(Var("o"), "addProperty",
+              {Str("p"), Fn({}, {Return(Get(Var("o"), "p"))}), Fn({"v"}, {SetMember(Var("o"), "q", Str("fromP"))})})),
+      Do(Call(Var("o"), "addProperty",
+              {Str("q"), Fn({}, {Return(Get(Var("o"), "q"))}), Fn({"v"}, {SetMember(Var("o"), "p", Str("fromQ"))})})),
+      SetMember(Var("o"), "p", Str("outer")), Trace(Get(Var("o"), "p")), Trace(Get(Var("o"), "q"))},
+     {"outer", "fromP"}},
+
     // Two boxed numbers are equal in SWF 5 only.
     {"BoxedNumbersEqualInSwf5", 5,
      {Trace(Binary(kEquals2, CallFn("Object", {Num(1)}), CallFn("Object", {Num(1)}))),
