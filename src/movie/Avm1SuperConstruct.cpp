@@ -3,7 +3,7 @@
 // constructor makes it one of its kind. The built-in constructors here make
 // their own objects, so a fresh instance is built with the arguments and
 // what makes it native (its kind, value, elements, host state and own
-// properties) moves into the script's instance, which keeps its prototype.
+// properties) is copied into the script's instance, which keeps its prototype.
 #include "Avm1Extras.h"
 #include "Avm1Vm.h"
 
@@ -41,15 +41,15 @@ bool AnswersNothing(Avm1Vm& vm, Avm1Object* ctor)
     return false;
 }
 
-/// Moves what makes `from` a native instance into `to`.
+/// Copies what makes `from` a native instance into `to`.
 void Adopt(Avm1Object* from, Avm1Object* to)
 {
     to->kind = from->kind;
     to->primitive = from->primitive;
     if (!from->className.empty())
         to->className = from->className;
-    to->elements = std::move(from->elements);
-    to->elementOrder = std::move(from->elementOrder);
+    to->elements = from->elements;
+    to->elementOrder = from->elementOrder ? std::make_unique<Avm1ElementOrder>(*from->elementOrder) : nullptr;
     to->host = from->host;
     for (const std::string& name : from->OwnNames(false)) {
         if (name == "__constructor__" || name == "constructor" || name == "__proto__")
@@ -75,8 +75,11 @@ Avm1Value Avm1SuperConstruct(Avm1Vm& vm, Avm1Object* ctor, Avm1Object* self, std
     if (functionCtor.IsObject() && functionCtor.o == ctor)
         return args.empty() ? Avm1Value() : args[0];
     Avm1Value fresh = vm.Construct(Avm1Value(ctor), args);
-    if (self->kind == Avm1Object::Kind::Plain && fresh.IsObject() && fresh.o != self &&
-        fresh.o->kind != Avm1Object::Kind::Clip &&
+    // Only an instance made here is taken apart (Object answers an object argument itself).
+    bool made = fresh.IsObject() && fresh.o != self;
+    for (const Avm1Value& a : args)
+        made = made && !(a.IsObject() && a.o == fresh.o);
+    if (made && self->kind == Avm1Object::Kind::Plain && fresh.o->kind != Avm1Object::Kind::Clip &&
         fresh.o->kind != Avm1Object::Kind::Function)
         Adopt(fresh.o, self);
     if (AnswersNothing(vm, ctor))

@@ -217,6 +217,11 @@ const Case kCases[] = {
      {"true", "123456", "3"}},
     {"SuperIntoFunctionAnswersItsArgument", 7,
      Join({SuperInto("Function", {Str("f")}), {Trace(TypeOf(Var("o")))}}), {"f", "object"}},
+    {"SuperIntoObjectLeavesAnObjectArgumentAlone", 7,
+     Join({{Let("a", New("Array", {Num(1), Num(2)}))},
+           SuperInto("Object", {Var("a")}),
+           {Trace(Get(Var("a"), "length")), Trace(Get(Var("o"), "length")), Trace(Same(Var("o"), Var("a")))}}),
+     {"[object Object]", "2", "undefined", "false"}},
     {"SuperIntoNetConnectionAnswersNothing", 7,
      Join({SuperInto("NetConnection", {}), {Trace(Get(Var("o"), "isConnected"))}}), {"undefined", "false"}},
 
