@@ -87,6 +87,10 @@ public:
     void BeginFrame();
     /// Starts handling an input event: resets the instruction budget.
     void BeginEvent() { m_budget = kAvm1MaxInstructionsPerFrame; }
+    /// Charges work done inside a built-in to the instruction budget, so a
+    /// script cannot buy unbounded work with few actions; when the budget
+    /// runs out the script stops at its next action.
+    void ChargeWork(uint64_t units) { m_budget = units >= m_budget ? 0 : m_budget - units; }
     /// Calls the intervals and timeouts that are due on the frame clock.
     void RunIntervals();
     /// Runs a block inside the running script (the Call action), sharing its bounds.
