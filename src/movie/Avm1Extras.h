@@ -21,8 +21,9 @@ void Avm1InstallHostClasses(Avm1Vm& vm, Avm1Object* global);
 void Avm1InstallGeometry(Avm1Vm& vm, Avm1Object* geomPackage);
 /// A new flash.geom.Rectangle, or null when the class is gone.
 Avm1Object* Avm1NewRectangle(Avm1Vm& vm, double x, double y, double w, double h);
-/// The numbers of a flash.geom.Matrix (identity when not an object; non-finite parts 0).
-Matrix Avm1MatrixOf(Avm1Vm& vm, const Avm1Value& v);
+/// The numbers of a flash.geom.Matrix (identity when not an object; non-finite
+/// parts 0, and `allFinite`, when given, tells whether there were any).
+Matrix Avm1MatrixOf(Avm1Vm& vm, const Avm1Value& v, bool* allFinite = nullptr);
 /// The numbers of a flash.geom.ColorTransform (identity when not an object).
 ColorTransform Avm1ColorTransformOf(Avm1Vm& vm, const Avm1Value& v);
 /// flash.display.BitmapData (Avm1BitmapData.cpp).

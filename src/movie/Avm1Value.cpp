@@ -14,15 +14,31 @@ std::string Avm1Object::Key(const std::string& name) const
     return FoldCase(name);
 }
 
+namespace {
+
+/// Whether folding the case could change the name (an upper-case ASCII
+/// letter or a byte of a longer UTF-8 sequence): most names need no copy.
+bool MayFold(const std::string& name)
+{
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || c >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Avm1Property* Avm1Object::FindOwn(const std::string& name)
 {
-    auto it = m_index.find(Key(name));
+    auto it = m_cs || !MayFold(name) ? m_index.find(name) : m_index.find(FoldCase(name));
     return it == m_index.end() ? nullptr : &m_slots[it->second].prop;
 }
 
 const Avm1Property* Avm1Object::FindOwn(const std::string& name) const
 {
-    auto it = m_index.find(Key(name));
+    auto it = m_cs || !MayFold(name) ? m_index.find(name) : m_index.find(FoldCase(name));
     return it == m_index.end() ? nullptr : &m_slots[it->second].prop;
 }
 

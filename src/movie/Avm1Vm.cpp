@@ -2,7 +2,9 @@
 
 #include "Avm1Extras.h"
 #include "Avm1Text.h"
+#include "Avm1Paths.h"
 #include "ByteReader.h"
+#include "SwfLegacyText.h"
 #include "SwfPlayer.h"
 
 #include <algorithm>
@@ -176,7 +178,7 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
 {
     if (!o)
         return {};
-    if (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__")) {
+    if (name.size() == 9 && (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__"))) {
         // `super` stands for the prototype it looks through: its link is that one's.
         if (o->className == "super" && o->kind == Avm1Object::Kind::Plain) {
             RefreshSuper(o);
@@ -851,6 +853,10 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
     f.pool = s.pool;
     f.base = s.base.lock();
     f.target = f.base;
+    // SWF 5 functions have no timeline of their own: paths and timeline
+    // actions inside them go to the timeline of the code that called them.
+    if (s.version < 6 && !m_frames.empty() && m_frames.back()->target)
+        f.target = m_frames.back()->target;
     f.thisv = self ? Avm1Value(self) : Avm1Value();
     f.callee = callee;
     Avm1Object* activation = Alloc(Avm1Object::Kind::Plain, nullptr);
@@ -991,6 +997,8 @@ bool Avm1Vm::SplitPath(Frame& f, const std::string& path, SwfTimelineInstance*& 
 
 Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
 {
+    if (m_version < 5)
+        return GetVariableSwf4(f, name);
     SwfTimelineInstance* clip = nullptr;
     std::string var;
     if (SplitPath(f, name, clip, var)) {
@@ -1021,7 +1029,9 @@ Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
         }
         return cur;
     }
-    const std::string lower = Lower(name);
+    // Only names starting with these letters can be one of the names below.
+    const char first = name.empty() ? 0 : static_cast<char>(name[0] | 0x20);
+    const std::string lower = first == '_' || first == 't' || first == 's' ? Lower(name) : std::string();
     if (lower == "this" && (m_version < 7 || name == "this")) {
         if (!f.callee)
             return f.target ? Avm1Value(ClipObject(*f.target)) : Avm1Value();
@@ -1061,6 +1071,37 @@ Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
             if (auto c = s->clip.lock(); c && ClipGet(*c, name, out))
                 return out;
         }
+    }
+    return {};
+}
+
+Avm1Value Avm1Vm::GetVariableSwf4(Frame& f, const std::string& name)
+{
+    // SWF 4 has variables only: a path names a clip's variable after a
+    // colon, dots are part of names, and no clip is ever a value.
+    size_t colon = name.rfind(':');
+    if (colon != std::string::npos) {
+        if (colon == 0)
+            return {};
+        SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
+        SwfTimelineInstance* clip = ResolveSwf4Target(m_player, from, std::string_view(name).substr(0, colon));
+        if (!clip)
+            return {};
+        Avm1Value v = Get(ClipObject(*clip), name.substr(colon + 1));
+        return ClipOf(v) ? Avm1Value() : v;
+    }
+    if (name.find('/') != std::string::npos)
+        return {};
+    for (size_t i = f.scope.size(); i-- > 0;) {
+        Avm1Object* s = f.scope[i];
+        if (!s || (s->kind == Avm1Object::Kind::Clip && s->clip.expired()))
+            continue;
+        Avm1Value v;
+        if (HasProperty(s, name))
+            v = Get(s, name);
+        else if (auto c = s->kind == Avm1Object::Kind::Clip ? s->clip.lock() : nullptr; !c || !ClipGet(*c, name, v))
+            continue;
+        return ClipOf(v) ? Avm1Value() : v;
     }
     return {};
 }
@@ -1309,6 +1350,8 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         ByteReader a(code + (op >= 0x80 ? at + 3 : at + 1), len);
         f.pc = next;
         auto num = [&](const Avm1Value& v) { return ToNumber(v); };
+        // Strings of the code: SWF 5 and earlier in the system code page.
+        auto Text = [&](std::string s) { return LegacyTextToUtf8(std::move(s), m_version); };
         auto boolResult = [](bool b) { return Avm1Value(b); };
         switch (op) {
         case 0x04:  // NextFrame
@@ -1459,7 +1502,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x8B: {  // SetTarget
-            std::string path = a.CString();
+            std::string path = Text(a.CString());
             SwfTimelineInstance* c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
             // A target that cannot be found leaves the movie's root as the target.
             f.targetLost = !c;
@@ -1533,11 +1576,17 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x27: {  // StartDrag
-            f.Pop();
-            f.Pop();
-            if (ToBool(f.Pop())) {
-                f.Pop(); f.Pop(); f.Pop(); f.Pop();
-            }
+            // Nothing is dragged headless, but the operands convert as they
+            // would be used: the target as a path, the lock flag and the
+            // constraint flag as numbers, the constraint rectangle (y2, x2,
+            // y1, x1) only when that flag is exactly 1.
+            Avm1Value target = f.Pop();
+            if (!ClipOf(target))
+                (void)ToString(target);
+            (void)num(f.Pop());
+            if (num(f.Pop()) == 1)
+                for (int i = 0; i < 4; ++i)
+                    (void)num(f.Pop());
             break;
         }
         case 0x28:  // EndDrag
@@ -1877,8 +1926,8 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x83: {  // GetURL
-            std::string url = a.CString();
-            std::string tgt = a.CString();
+            std::string url = Text(a.CString());
+            std::string tgt = Text(a.CString());
             m_player.ScriptGetUrl(url, tgt);
             break;
         }
@@ -1892,7 +1941,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             auto pool = std::make_shared<std::vector<std::string>>();
             uint16_t n = a.U16LE();
             for (uint16_t i = 0; i < n && a.Ok(); ++i) {
-                std::string s = a.CString();
+                std::string s = Text(a.CString());
                 if (a.Ok())
                     pool->push_back(std::move(s));
             }
@@ -1901,11 +1950,15 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         }
         case 0x8A:  // WaitForFrame: every frame is loaded
         case 0x8D:
-            if (op == 0x8D)
-                f.Pop();
+            if (op == 0x8D) {
+                // The frame converts as a frame reference would, though it is always loaded.
+                Avm1Value frame = f.Pop();
+                if (frame.IsObject() && !ClipOf(frame))
+                    (void)ToString(frame);
+            }
             break;
         case 0x8C: {  // GotoLabel
-            std::string label = a.CString();
+            std::string label = Text(a.CString());
             if (f.target && a.Ok()) {
                 int fr = m_player.LabelFrame(*f.target, label);
                 if (fr >= 0)
@@ -1938,7 +1991,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
                 uint8_t type = a.U8();
                 Avm1Value v;
                 switch (type) {
-                case 0: v = Avm1Value(a.CString()); break;
+                case 0: v = Avm1Value(Text(a.CString())); break;
                 case 1: {
                     uint32_t bits = a.U32LE();
                     float fl;
@@ -1996,19 +2049,19 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x8E: {  // DefineFunction2
             auto s = std::make_shared<Avm1Script>();
             s->v2 = op == 0x8E;
-            s->name = a.CString();
+            s->name = Text(a.CString());
             uint16_t n = a.U16LE();
             if (s->v2) {
                 s->registerCount = a.U8();
                 s->flags = a.U16LE();
                 for (uint16_t i = 0; i < n && a.Ok(); ++i) {
                     uint8_t r = a.U8();
-                    std::string pn = a.CString();
+                    std::string pn = Text(a.CString());
                     s->params.emplace_back(r, std::move(pn));
                 }
             } else {
                 for (uint16_t i = 0; i < n && a.Ok(); ++i)
-                    s->params.emplace_back(0, a.CString());
+                    s->params.emplace_back(0, Text(a.CString()));
             }
             uint16_t codeSize = a.U16LE();
             if (!a.Ok() || next + codeSize > size)
@@ -2083,7 +2136,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             if (flags & 0x04)
                 catchReg = a.U8();
             else
-                catchName = a.CString();
+                catchName = Text(a.CString());
             const size_t tryEnd = std::min(next + trySize, size);
             const size_t catchEnd = std::min(tryEnd + catchSize, size);
             const size_t finallyEnd = std::min(catchEnd + finallySize, size);

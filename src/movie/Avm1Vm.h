@@ -37,7 +37,11 @@ inline int Avm1ClampInt(double d)
 class SwfPlayer;
 class SwfTimelineInstance;
 
-constexpr uint64_t kAvm1MaxInstructionsPerFrame = 1000000;
+/// Actions one frame (or one input event) may run. A plain action costs
+/// about 50 ns on the development machine (bench_avm1, LoopFrame), so a
+/// frame that reaches the bound takes about 0.15 s: enough for a script
+/// that fills a 200 x 150 bitmap pixel by pixel twice (2.4 million actions).
+constexpr uint64_t kAvm1MaxInstructionsPerFrame = 3000000;
 constexpr int kAvm1MaxCallDepth = 256;
 /// Stack the machine may use for nested calls, whatever the call depth:
 /// one level of the interpreter takes kilobytes (tens under sanitizers),
@@ -194,6 +198,7 @@ private:
     void MarkClip(SwfTimelineInstance& clip);
 
     Avm1Value GetVariable(Frame& f, const std::string& name);
+    Avm1Value GetVariableSwf4(Frame& f, const std::string& name);
     void SetVariable(Frame& f, const std::string& name, const Avm1Value& v);
     bool SplitPath(Frame& f, const std::string& path, SwfTimelineInstance*& clip, std::string& var);
     Avm1Value GetMember(const Avm1Value& obj, const std::string& name);
