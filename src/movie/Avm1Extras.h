@@ -4,11 +4,15 @@
 
 #include "SwfTypes.h"
 
+#include <string>
+
 namespace fnk::swf {
 
 class Avm1Vm;
 class Avm1Object;
 struct Avm1Value;
+class SwfTimelineInstance;
+struct SwfDisplayObject;
 
 /// XMLNode and XML (Avm1Xml.cpp).
 void Avm1InstallXml(Avm1Vm& vm, Avm1Object* global);
@@ -27,5 +31,18 @@ ColorTransform Avm1ColorTransformOf(Avm1Vm& vm, const Avm1Value& v);
 void Avm1InstallBitmapData(Avm1Vm& vm, Avm1Object* displayPackage, Avm1Object* geomPackage);
 /// MovieClip's attachBitmap and beginBitmapFill (Avm1BitmapData.cpp).
 void Avm1InstallBitmapClipMethods(Avm1Vm& vm, Avm1Object* clipProto);
+/// flash.filters and the filters and blendMode of clips (Avm1Filters.cpp).
+void Avm1InstallFilters(Avm1Vm& vm, Avm1Object* filtersPackage);
+/// MovieClip's filters and blendMode properties, seen from SWF 8 on (Avm1Filters.cpp).
+void Avm1InstallClipFilterProperties(Avm1Vm& vm, Avm1Object* clipProto);
+/// A clip's (or field's) filters as new filter objects in a new array.
+Avm1Value Avm1ClipFilters(Avm1Vm& vm, SwfTimelineInstance& clip);
+/// Sets a clip's (or field's) filters from copies of the filter objects of
+/// an array; anything else clears them.
+void Avm1SetClipFilters(Avm1Vm& vm, SwfTimelineInstance& clip, const Avm1Value& v);
+/// The script name of a blend mode number ("normal" for 0 and unknown ones).
+std::string Avm1BlendModeName(uint8_t mode);
+/// Sets a blend mode from a name or a number; other values change nothing.
+void Avm1SetBlendMode(Avm1Vm& vm, SwfDisplayObject& d, const Avm1Value& v);
 
 } // namespace fnk::swf

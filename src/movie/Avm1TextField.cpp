@@ -1,6 +1,7 @@
 // Text fields as scripts see them: TextField (instances of DefineEditText
 // and fields made by createTextField), TextFormat, TextSnapshot over static
 // text, and the binding of a field to a timeline variable.
+#include "Avm1Extras.h"
 #include "Avm1Text.h"
 #include "Avm1Vm.h"
 #include "SwfCharacterLibrary.h"
@@ -361,8 +362,8 @@ struct Avm1TextBuiltins {
                      f.sharpness = vm.ToNumber(v);
                  },
                  8},
-            Prop{"filters", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField&) -> Avm1Value { return Avm1Value(vm.NewArray()); },
-                 [](Avm1Vm&, SwfTimelineInstance&, SwfTextField&, const Avm1Value&) {}, 8},
+            Prop{"filters", [](Avm1Vm& vm, SwfTimelineInstance& c, SwfTextField&) -> Avm1Value { return Avm1ClipFilters(vm, c); },
+                 [](Avm1Vm& vm, SwfTimelineInstance& c, SwfTextField&, const Avm1Value& v) { Avm1SetClipFilters(vm, c, v); }, 8},
             Prop{"scroll", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.scroll); },
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
                      double d = vm.ToNumber(v);

@@ -348,6 +348,11 @@ private:
         }
         if (obj.instance) {
             std::optional<QRectF> all;
+            // What the clip draws by script (strokes reach a little past
+            // the bounds their paths give).
+            if (Rect d; !obj.instance->drawing.Empty() && obj.instance->drawing.Bounds(d))
+                all = t.mapRect(QRectF(d.xMin, d.yMin, double(d.xMax) - d.xMin, double(d.yMax) - d.yMin))
+                          .adjusted(-4, -4, 4, 4);
             for (const SwfAttachedBitmap& b : obj.instance->bitmaps)
                 if (b.image && !b.image->isNull()) {
                     const QRectF r = t.mapRect(QRectF(0, 0, b.image->width() * 20.0, b.image->height() * 20.0))
