@@ -53,52 +53,70 @@ struct Size2 {
     int w = 0, h = 0;
 };
 
-/// One box pass along rows (dx=1) or columns: each sample becomes the mean
-/// of a window of `radius` samples either side, the outermost weighted by
-/// the fraction of the radius. Outside the plane lies zero.
-void BoxPass(Plane& p, Size2 s, double radius, bool alongRows, std::vector<float>& line, std::vector<double>& prefix)
+/// One box pass: each sample becomes the mean of a window of `radius`
+/// samples either side, the outermost weighted by the fraction of the
+/// radius; outside the plane lies zero. Along rows, or along columns
+/// (walked row by row, with a running sum per column).
+void BoxPass(const Plane& src, Plane& dst, Size2 s, double radius, bool alongRows, std::vector<double>& acc)
 {
-    if (radius <= 0)
-        return;
     const int n = static_cast<int>(std::floor(radius));
-    const float frac = static_cast<float>(radius - n);
+    const double frac = radius - n;
     const double norm = 1.0 / (2.0 * radius + 1.0);
-    const int count = alongRows ? s.h : s.w;
-    const int length = alongRows ? s.w : s.h;
-    line.resize(size_t(length));
-    prefix.resize(size_t(length) + 1);
-    auto at = [&](int lineIndex, int i) -> float& {
-        return alongRows ? p[size_t(lineIndex) * s.w + size_t(i)] : p[size_t(i) * s.w + size_t(lineIndex)];
-    };
-    for (int li = 0; li < count; ++li) {
-        prefix[0] = 0;
-        for (int i = 0; i < length; ++i) {
-            line[size_t(i)] = at(li, i);
-            prefix[size_t(i) + 1] = prefix[size_t(i)] + line[size_t(i)];
+    if (alongRows) {
+        // Each row copied between zeros reaching past the window.
+        const int pad = n + 2;
+        std::vector<float> line(size_t(s.w) + 2 * size_t(pad), 0.0f);
+        for (int y = 0; y < s.h; ++y) {
+            std::copy_n(src.data() + size_t(y) * s.w, s.w, line.data() + pad);
+            const float* in = line.data() + pad;
+            float* out = dst.data() + size_t(y) * s.w;
+            double sum = 0;
+            for (int i = -n; i <= n; ++i)
+                sum += in[i];
+            for (int x = 0; x < s.w; ++x) {
+                out[x] = static_cast<float>((sum + frac * (double(in[x - n - 1]) + in[x + n + 1])) * norm);
+                sum += double(in[x + n + 1]) - in[x - n];
+            }
         }
-        auto sum = [&](int from, int to) {  // inclusive, clipped to the line
-            from = std::max(from, 0);
-            to = std::min(to, length - 1);
-            return from > to ? 0.0 : prefix[size_t(to) + 1] - prefix[size_t(from)];
-        };
-        auto sample = [&](int i) { return i >= 0 && i < length ? double(line[size_t(i)]) : 0.0; };
-        for (int i = 0; i < length; ++i) {
-            double v = sum(i - n, i + n);
-            if (frac > 0)
-                v += frac * (sample(i - n - 1) + sample(i + n + 1));
-            at(li, i) = static_cast<float>(v * norm);
+        return;
+    }
+    acc.assign(size_t(s.w), 0.0);
+    auto row = [&](int y) { return y >= 0 && y < s.h ? src.data() + size_t(y) * s.w : nullptr; };
+    for (int y = -n; y <= n; ++y)
+        if (const float* r = row(y))
+            for (int x = 0; x < s.w; ++x)
+                acc[size_t(x)] += r[x];
+    for (int y = 0; y < s.h; ++y) {
+        const float* above = row(y - n - 1);
+        const float* below = row(y + n + 1);
+        float* out = dst.data() + size_t(y) * s.w;
+        for (int x = 0; x < s.w; ++x) {
+            const double edge = (above ? above[x] : 0.0f) + (below ? below[x] : 0.0f);
+            out[x] = static_cast<float>((acc[size_t(x)] + frac * edge) * norm);
         }
+        if (below)
+            for (int x = 0; x < s.w; ++x)
+                acc[size_t(x)] += below[x];
+        if (const float* leaving = row(y - n))
+            for (int x = 0; x < s.w; ++x)
+                acc[size_t(x)] -= leaving[x];
     }
 }
 
 /// Blurs a plane: `passes` box passes each way (horizontal then vertical).
 void Blur(Plane& p, Size2 s, double rx, double ry, int passes)
 {
-    std::vector<float> line;
-    std::vector<double> prefix;
+    Plane tmp(p.size());
+    std::vector<double> acc;
     for (int i = 0; i < passes; ++i) {
-        BoxPass(p, s, rx, true, line, prefix);
-        BoxPass(p, s, ry, false, line, prefix);
+        if (rx > 0) {
+            BoxPass(p, tmp, s, rx, true, acc);
+            p.swap(tmp);
+        }
+        if (ry > 0) {
+            BoxPass(p, tmp, s, ry, false, acc);
+            p.swap(tmp);
+        }
     }
 }
 
@@ -136,7 +154,7 @@ Plane Shifted(const Plane& p, Size2 s, int dx, int dy, float fill)
     return out;
 }
 
-int Channel(float v) { return std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255); }
+int Channel(float v) { return v <= 0 ? 0 : v >= 1 ? 255 : static_cast<int>(v * 255.0f + 0.5f); }
 
 /// Premultiplied colour of `c` at coverage `a` (0..1).
 struct Premul {
@@ -149,7 +167,11 @@ Premul Tint(Rgba c, float cover)
     return {c.r / 255.0f * a, c.g / 255.0f * a, c.b / 255.0f * a, a};
 }
 
-Premul Load(QRgb p) { return {qRed(p) / 255.0f, qGreen(p) / 255.0f, qBlue(p) / 255.0f, qAlpha(p) / 255.0f}; }
+Premul Load(QRgb p)
+{
+    constexpr float k = 1.0f / 255.0f;
+    return {float(qRed(p)) * k, float(qGreen(p)) * k, float(qBlue(p)) * k, float(qAlpha(p)) * k};
+}
 
 QRgb Store(Premul p)
 {
@@ -176,6 +198,8 @@ void Composite(QImage& layer, Size2 s, const Plane& source, const std::vector<Pr
         for (int x = 0; x < s.w; ++x) {
             const size_t i = size_t(y) * s.w + x;
             Premul e = effect[i];
+            if (e.a <= 0 && compositeSource && !knockout)
+                continue;  // nothing of the effect here: the object stays
             const float a = source[i];
             if (inside)
                 e = Scaled(e, a);

@@ -46,6 +46,12 @@ constexpr int kMaxFilterPasses = 15;
 constexpr double kMaxFilterBlur = 255;
 constexpr double kMaxFilterDistance = 4096;
 
+/// What filters may cost a frame: sample operations (see FilterCost) in
+/// canvases (a canvas-sized count). Past it, filters are left out.
+constexpr double kFilterCanvasesPerFrame = 64;
+/// Canvas pixels a filtered object's layer reaches past the area drawn on.
+constexpr int kMaxFilterOverhang = 32;
+
 struct SwfFilter {
     FilterKind kind = FilterKind::Blur;
     /// Drop shadow, glow: the colour; bevel: the shadow colour.

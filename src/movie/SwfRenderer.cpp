@@ -41,9 +41,6 @@ constexpr size_t kMaxMaskNesting = 8;
 // same on every machine.
 constexpr double kDrawCanvasesPerFrame = 40;    ///< canvas-sized draws
 constexpr double kLayerCanvasesPerFrame = 12;   ///< canvas-sized layers
-/// Filter work: sample operations (a blur pass over one channel of one
-/// pixel is one), in canvases. Past it, filters are left out.
-constexpr double kFilterCanvasesPerFrame = 160;
 /// Elements, edge crossings and objects measured. A crossing of a dense
 /// path costs about a quarter of a microsecond to fill.
 constexpr double kMaxWorkPerFrame = 3e5;
@@ -543,7 +540,11 @@ private:
         QMargins reach;
         for (const SwfFilter& f : obj.filters)
             reach += FilterReach(f, scale);
-        const QRect area = ink->toAlignedRect().marginsAdded(reach).intersected(Area(p).marginsAdded(reach));
+        // Past the painter's area the layer reaches only so far: what lies
+        // further out would show blurred so faintly it is left out.
+        const QMargins overhang(std::min(reach.left(), kMaxFilterOverhang), std::min(reach.top(), kMaxFilterOverhang),
+                                std::min(reach.right(), kMaxFilterOverhang), std::min(reach.bottom(), kMaxFilterOverhang));
+        const QRect area = ink->toAlignedRect().marginsAdded(reach).intersected(Area(p).marginsAdded(overhang));
         if (area.isEmpty())
             return true;
         QImage layer = NewLayer(area);

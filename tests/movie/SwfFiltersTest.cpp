@@ -294,7 +294,7 @@ TEST(SwfFilterDrawing, AHugeBlurStaysWithinTheFramesBudget)
     SwfRenderer::RenderInto(player, img, true, &stats);
     const double canvas = 400.0 * 400.0;
     EXPECT_GT(stats.refusedFilters + stats.refusedLayers, 0) << "the flood never met the budget";
-    EXPECT_LE(stats.filterWork, canvas * 160);
+    EXPECT_LE(stats.filterWork, canvas * kFilterCanvasesPerFrame);
 }
 
 // ------------------------------------------------------------ blend modes
