@@ -33,8 +33,9 @@ constexpr size_t kMaxMaskNesting = 8;
 // What drawing one frame may cost, whatever the movie holds. Every draw is
 // charged the canvas pixels its bounds cover and the work of its edges:
 // each path element, and each scan line an edge crosses on the canvas
-// (what the rasterizer walks). Every offscreen layer (masks, blend modes)
-// is charged the pixels it takes. Pixel budgets are counted in whole
+// (what the rasterizer walks). Every offscreen layer (masks, blend modes,
+// filters) is charged the pixels it takes, and filters their work
+// (kFilterCanvasesPerFrame). Pixel budgets are counted in whole
 // canvases so a larger window keeps the same picture. What comes after a
 // spent budget is left out (a layer falls back to drawing straight onto
 // what lies below). The budget counts work, not time, so a frame draws the
