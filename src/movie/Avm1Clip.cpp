@@ -687,6 +687,7 @@ struct Avm1ClipBuiltins {
             return {};
         });
         Avm1InstallBitmapClipMethods(vm, mp);
+        Avm1InstallClipFilterProperties(vm, mp);
         m("endFill", [](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
             if (auto* c = Self(vm, s))
                 c->drawing.EndFill();

@@ -383,8 +383,8 @@ struct Avm1TextBuiltins {
                      f.sharpness = vm.ToNumber(v);
                  },
                  8},
-            Prop{"filters", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField&) -> Avm1Value { return Avm1Value(vm.NewArray()); },
-                 [](Avm1Vm&, SwfTimelineInstance&, SwfTextField&, const Avm1Value&) {}, 8},
+            Prop{"filters", [](Avm1Vm& vm, SwfTimelineInstance& c, SwfTextField&) -> Avm1Value { return Avm1ClipFilters(vm, c); },
+                 [](Avm1Vm& vm, SwfTimelineInstance& c, SwfTextField&, const Avm1Value& v) { Avm1SetClipFilters(vm, c, v); }, 8},
             Prop{"scroll", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.scroll); },
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
                      // The player counts lines from 0 in 32-bit integers: the line

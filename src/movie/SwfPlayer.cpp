@@ -233,6 +233,7 @@ void SwfPlayer::Rewind(SwfTimelineInstance& inst, int frame)
                     if (p->name) w.name = p->name;
                     if (p->clipDepth) w.clipDepth = p->clipDepth;
                     if (p->blendMode) w.blendMode = p->blendMode;
+                    if (p->filters) w.filters = p->filters;
                     if (p->visible) w.visible = p->visible;
                 } else if (!p->move && p->characterId) {
                     PlaceCommand w = *p;
@@ -410,6 +411,8 @@ void SwfPlayer::Place(SwfTimelineInstance& inst, const PlaceCommand& p)
         obj.clipDepth = *p.clipDepth;
     if (p.blendMode)
         obj.blendMode = *p.blendMode;
+    if (p.filters)
+        obj.filters = *p.filters;
     if (p.visible)
         obj.visible = *p.visible;
     if (created) {
