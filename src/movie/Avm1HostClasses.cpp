@@ -320,6 +320,7 @@ void Avm1InstallHostClasses(Avm1Vm& vm, Avm1Object* g)
             vm.Method(proto, method, Fails);
         vm.Method(proto, "close", Nothing);
     }
+    Proto(vm, vm.Get(g, "NetConnection").o)->SetOwn("isConnected", Avm1Value(false), kDontEnum);
     Avm1Object* netStream = Proto(vm, InertClass(vm, g, "NetStream"));
     for (const char* method : {"play", "pause", "seek", "close", "setBufferTime"})
         vm.Method(netStream, method, Nothing);
@@ -348,12 +349,7 @@ void Avm1InstallHostClasses(Avm1Vm& vm, Avm1Object* g)
     // The packages of SWF 8.
     Avm1Object* flash = Package(vm, g, "flash", true);
     InstallExternalInterface(vm, Package(vm, flash, "external"));
-    Avm1Object* filters = Package(vm, flash, "filters");
-    Avm1Object* bitmapFilter = InertClass(vm, filters, "BitmapFilter");
-    for (const char* name : {"BevelFilter", "BlurFilter", "ColorMatrixFilter", "ConvolutionFilter",
-                             "DisplacementMapFilter", "DropShadowFilter", "GlowFilter", "GradientBevelFilter",
-                             "GradientGlowFilter"})
-        InertClass(vm, filters, name, Proto(vm, bitmapFilter));
+    Avm1InstallFilters(vm, Package(vm, flash, "filters"));
     Avm1Object* net = Package(vm, flash, "net");
     for (const char* name : {"FileReference", "FileReferenceList"}) {
         Avm1Object* proto = Proto(vm, InertClass(vm, net, name));

@@ -95,6 +95,10 @@ public:
     /// on in this process (never above kAvm1MaxInstructionsPerFrame), for
     /// harnesses whose runs must stay short under slow instrumentation.
     static void LimitInstructionsPerFrame(uint64_t n);
+    /// Charges work done inside a built-in to the instruction budget, so a
+    /// script cannot buy unbounded work with few actions; when the budget
+    /// runs out the script stops at its next action.
+    void ChargeWork(uint64_t units) { m_budget = units >= m_budget ? 0 : m_budget - units; }
     /// Calls the intervals and timeouts that are due on the frame clock.
     void RunIntervals();
     /// Runs a block inside the running script (the Call action), sharing its bounds.
@@ -189,7 +193,9 @@ private:
     void InstallText();
     Avm1Value Execute(Frame& f);
     Flow Run(Frame& f, size_t end);
-    Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee);
+    /// Follows a `super` object's links again from its `this`: the chain may have changed.
+    void RefreshSuper(Avm1Object* sup);
+    Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee, Avm1Object* home);
     Avm1Object* Alloc(Avm1Object::Kind kind, Avm1Object* proto);
     void Mark(Avm1Object* o);
     void MarkValue(const Avm1Value& v);
@@ -247,6 +253,9 @@ private:
     size_t m_sinceCollect = 0;
     std::string m_lastAbort;
     std::vector<Frame*> m_frames;
+    /// The prototype the next called function was found on (its `super` is
+    /// the one above); taken by the next Call.
+    Avm1Object* m_pendingHome = nullptr;
     /// Property hooks (watchers, getters, setters) running now, nested, by object and property.
     std::map<std::pair<Avm1Object*, std::string>, int> m_hookDepth;
     int HookDepth(Avm1Object* o, const std::string& name) const;
