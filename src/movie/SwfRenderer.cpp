@@ -650,7 +650,12 @@ private:
             return;
         if (!obj.video || obj.video->CharacterId() != obj.characterId)
             obj.video = std::make_shared<VideoPlayback>(obj.characterId, m_lib.SharedBitmapMemory());
-        const QImage& picture = obj.video->FrameAt(v, m_lib.Movie().Data(), obj.ratio);
+        // Video pictures decoded share the frame's decoding budget with bitmaps.
+        int64_t left = m_decodeBudget - m_decodedPixels;
+        const QImage& picture = obj.video->FrameAt(v, m_lib.Movie().Data(), obj.ratio, &left);
+        const int64_t spent = m_decodeBudget - m_decodedPixels - left;
+        m_decodedPixels += spent;
+        m_stats.decodedPixels += spent;
         if (picture.isNull())
             return;
         p.setTransform(t);

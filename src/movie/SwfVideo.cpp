@@ -12,11 +12,9 @@ namespace {
 
 uint16_t U16LE(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
 
-/// Packets one call may hand the decoder, and the pixels they may cover
-/// together: a stream far from its key frame is caught up over several
-/// calls instead of stalling one.
+/// Packets one call may hand the decoder: a stream far from its key frame
+/// is caught up over several calls instead of stalling one.
 constexpr int kMaxPacketsPerCall = 600;
-constexpr int64_t kMaxDecodedPixelsPerCall = int64_t(64) * 1024 * 1024;
 
 /// Reads bits from the front of a packet, most significant first; reads
 /// past the end give zeros and clear ok.
@@ -196,8 +194,11 @@ const QImage& VideoPlayback::Reduced(QSize size)
     return m_reduced;
 }
 
-const QImage& VideoPlayback::FrameAt(const VideoCharacter& video, std::span<const uint8_t> movieData, int frame)
+const QImage& VideoPlayback::FrameAt(const VideoCharacter& video, std::span<const uint8_t> movieData, int frame,
+                                     int64_t* pixelBudget)
 {
+    if (pixelBudget && *pixelBudget <= 0)
+        return m_picture;
     // The packet shown is the last one at or before the frame asked for.
     auto last = video.frames.upper_bound(uint16_t(std::clamp(frame, 0, 0xFFFF)));
     if (last == video.frames.begin())
@@ -225,7 +226,6 @@ const QImage& VideoPlayback::FrameAt(const VideoCharacter& video, std::span<cons
         return m_picture;
 
     int packets = 0;
-    int64_t pixels = 0;
     for (auto it = start;; ++it) {
         std::string error;
         QImage picture;
@@ -240,14 +240,15 @@ const QImage& VideoPlayback::FrameAt(const VideoCharacter& video, std::span<cons
                 }
                 m_reserved = cost;
             }
-            pixels += int64_t(picture.width()) * picture.height();
+            if (pixelBudget)
+                *pixelBudget -= int64_t(picture.width()) * picture.height();
             m_picture = std::move(picture);
             m_shown = it->first;
         } else {
             ++m_failures;
         }
         m_decoded = it->first;
-        if (it == last || ++packets >= kMaxPacketsPerCall || pixels >= kMaxDecodedPixelsPerCall)
+        if (it == last || ++packets >= kMaxPacketsPerCall || (pixelBudget && *pixelBudget <= 0))
             break;
     }
     return m_picture;

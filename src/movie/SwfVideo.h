@@ -73,9 +73,12 @@ public:
     uint16_t CharacterId() const { return m_characterId; }
     /// The picture of `frame` (the last packet at or before it), premultiplied
     /// ARGB; null while nothing has decoded. `movieData` is the data the
-    /// stream's ranges point into. Decoding in one call is bounded; a frame
-    /// far from its key frame may take several calls to reach.
-    const QImage& FrameAt(const VideoCharacter& video, std::span<const uint8_t> movieData, int frame);
+    /// stream's ranges point into. Decoding in one call is bounded: by a
+    /// number of packets and, when given, by `pixelBudget` (the pixels of
+    /// the pictures decoded are taken from it; nothing decodes once it is
+    /// spent). A frame far from its key frame may take several calls to reach.
+    const QImage& FrameAt(const VideoCharacter& video, std::span<const uint8_t> movieData, int frame,
+                          int64_t* pixelBudget = nullptr);
     /// The picture held, averaged down to `size` (smaller than the picture
     /// on both sides); kept until the picture or the size changes.
     const QImage& Reduced(QSize size);

@@ -398,4 +398,26 @@ TEST_F(VideoTest, PicturesAreChargedToTheMovieMemory)
     }
 }
 
+TEST_F(VideoTest, DecodingInOneCallKeepsWithinItsBudget)
+{
+    auto lib = SwfCharacterLibrary::Load(VideoMovie(Packets(), {0, 1, 2, 3, 4}));
+    const auto* video = std::get_if<VideoCharacter>(lib->Find(1));
+    ASSERT_NE(video, nullptr);
+    auto memory = std::make_shared<BitmapMemory>(kMaxDecodedBitmapBytes);
+    VideoPlayback playback(1, memory);
+    int64_t spent = 0;
+    EXPECT_TRUE(playback.FrameAt(*video, lib->Movie().Data(), 4, &spent).isNull()) << "a spent budget decodes nothing";
+    // One picture's worth a call: frame 4 is reached from key frame 2 over three calls.
+    for (int expected : {2, 3, 4}) {
+        int64_t budget = 1;
+        EXPECT_FALSE(playback.FrameAt(*video, lib->Movie().Data(), 4, &budget).isNull());
+        EXPECT_EQ(playback.ShownFrame(), expected);
+        EXPECT_EQ(budget, 1 - int64_t(kVideoW) * kVideoH);
+    }
+    int64_t budget = int64_t(kVideoW) * kVideoH * 10;
+    playback.FrameAt(*video, lib->Movie().Data(), 1, &budget);
+    EXPECT_EQ(playback.ShownFrame(), 1);
+    EXPECT_EQ(budget, int64_t(kVideoW) * kVideoH * 8) << "going back decodes key frame 0, then frame 1";
+}
+
 } // namespace
