@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -154,17 +155,22 @@ void CorpusFirstFrames(benchmark::State& state)
         if (size.isValid())
             cases.push_back(std::move(c));
     }
-    double ourMs = 0;
+    double ourMs = 0, cpuMs = 0;
     int iterations = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         for (const Case& c : cases) {
             QImage img = MovieSnapshot::RenderFirstFrame(c.bytes, c.size);
             benchmark::DoNotOptimize(img.constBits());
         }
         ourMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        cpuMs += 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         ++iterations;
     }
+    // The processor time too: on a machine shared with other work the wall
+    // clock also counts the time others took.
+    state.counters["our_cpu_ms"] = cpuMs / std::max(iterations, 1);
     double refTotal = 0;
     for (const Case& c : cases)
         refTotal += c.refMs;

@@ -94,6 +94,25 @@ QRgb Over(QRgb src, QRgb dst)
 }
 
 /// The pixels of a clip or bitmap drawn into `target` with `m` (pixels to pixels).
+/// A bitmap's pixels with a colour transform applied to each (channels
+/// of straight alpha, as bitmaps hold them).
+QImage Transformed(const QImage& image, const ColorTransform& cx)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = row[x];
+            if (qAlpha(c) == 0)
+                continue;  // a pixel with nothing in it stays empty, whatever the offsets
+            const Rgba t = cx.Apply({static_cast<uint8_t>(qRed(c)), static_cast<uint8_t>(qGreen(c)),
+                                     static_cast<uint8_t>(qBlue(c)), static_cast<uint8_t>(qAlpha(c))});
+            row[x] = qRgba(t.r, t.g, t.b, t.a);
+        }
+    }
+    return out;
+}
+
 void DrawSource(Avm1Vm& vm, BitmapState& target, const Avm1Value& source, const Matrix& m, const ColorTransform& cx,
                 bool smoothing)
 {
@@ -104,9 +123,15 @@ void DrawSource(Avm1Vm& vm, BitmapState& target, const Avm1Value& source, const 
         QPainter p(&canvas);
         p.setRenderHint(QPainter::SmoothPixmapTransform, smoothing);
         p.setTransform(QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty));
-        p.setOpacity(std::clamp(cx.aMul, 0.0, 1.0));
-        p.drawImage(QPointF(0, 0), *b->image);
+        if (cx.IsIdentity())
+            p.drawImage(QPointF(0, 0), *b->image);
+        else
+            p.drawImage(QPointF(0, 0), Transformed(*b->image, cx));
     } else if (SwfTimelineInstance* clip = vm.ClipOf(source)) {
+        // A mask, or a clip masked by another, draws nothing by itself: the
+        // mask relation holds outside the drawn clip.
+        if (clip->isScriptMask || !clip->scriptMask.expired())
+            return;
         // The clip's twips to the bitmap's pixels.
         const Matrix toPixels{m.a / 20, m.b / 20, m.c / 20, m.d / 20, m.tx, m.ty};
         SwfRenderer::RenderClip(vm.Player(), *clip, canvas, toPixels, cx);
@@ -271,8 +296,12 @@ void Avm1InstallBitmapData(Avm1Vm& vm, Avm1Object* display, Avm1Object*)
         BitmapState* b = BitmapOf(self);
         if (!b || !b->Valid() || !Arg(args, 0).IsObject())
             return {};
-        DrawSource(vm, *b, args[0], Avm1MatrixOf(vm, Arg(args, 1)), Avm1ColorTransformOf(vm, Arg(args, 2)),
-                   vm.ToBool(Arg(args, 5)));
+        bool finite = true;
+        const Matrix m = Avm1MatrixOf(vm, Arg(args, 1), &finite);
+        const ColorTransform cx = Avm1ColorTransformOf(vm, Arg(args, 2));
+        // A matrix with a part that is no number places the source nowhere.
+        if (finite)
+            DrawSource(vm, *b, args[0], m, cx, vm.ToBool(Arg(args, 5)));
         return {};
     });
 }

@@ -1209,6 +1209,7 @@ void Avm1Builtins::Install(Avm1Vm& vm)
     InstallHostObjects(vm, g);
     Avm1InstallXml(vm, g);
     Avm1InstallHostClasses(vm, g);
+    Avm1InstallNatives(vm, g);
     g->SetOwn("NaN", kNaN, kDontEnum | kDontDelete);
     g->SetOwn("Infinity", std::numeric_limits<double>::infinity(), kDontEnum | kDontDelete);
 }

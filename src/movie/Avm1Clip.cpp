@@ -2,6 +2,7 @@
 // display object, paths, and the MovieClip methods; Color on clips.
 #include "Avm1Text.h"
 #include "Avm1Extras.h"
+#include "Avm1Paths.h"
 #include "Avm1Vm.h"
 #include "SwfPlayer.h"
 
@@ -49,6 +50,14 @@ Avm1Object* Avm1Vm::ClipObject(SwfTimelineInstance& clip)
         return clip.script;
     const bool text = clip.textField != nullptr;
     const bool button = !text && !clip.TimelineDef() && clip.Parent();
+    // Before SWF 6 a button is no object of its own: scripts that reach it
+    // (by name, or as the _parent of a clip inside it) get its timeline.
+    if (button && m_version < 6) {
+        SwfTimelineInstance* owner = clip.Parent();
+        while (owner->Parent() && !owner->textField && !owner->TimelineDef())
+            owner = owner->Parent();
+        return ClipObject(*owner);
+    }
     Avm1Object* proto = text ? m_textFieldProto : button ? m_buttonProto : m_clipProto;
     Avm1Object* o = Alloc(Avm1Object::Kind::Clip, proto);
     o->className = text ? "TextField" : button ? "Button" : "MovieClip";
@@ -63,6 +72,12 @@ SwfTimelineInstance* Avm1Vm::ResolveTarget(SwfTimelineInstance* from, const std:
         *ok = true;
     if (path.empty())
         return from;
+    if (m_version < 5) {
+        SwfTimelineInstance* found = ResolveSwf4Target(m_player, from, path);
+        if (ok)
+            *ok = found != nullptr;
+        return found;
+    }
     SwfTimelineInstance* cur = from;
     size_t i = 0;
     if (path[0] == '/') {
@@ -168,8 +183,9 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
 {
     SwfDisplayObject* d = m_player.DisplayOf(clip);
     if (index == 13) {
+        // From SWF 7 the NaN a number names the clip with is written "0".
         if (d)
-            d->name = ToString(v);
+            d->name = m_version >= 7 && v.IsNumber() && std::isnan(v.n) ? std::string("0") : ToString(v);
         return;
     }
     if (index == 19) {
@@ -622,7 +638,7 @@ struct Avm1ClipBuiltins {
             double alpha = a.size() > 1 && !a[1].IsUndefined() ? vm.ToNumber(a[1]) : 100;
             if (std::isnan(alpha))
                 alpha = 0;
-            Rgba col{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(std::clamp(alpha, 0.0, 100.0) * 2.55)};
+            Rgba col{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(std::clamp(alpha, 0.0, 100.0) * 255 / 100)};
             c->drawing.BeginFill(col);
             return {};
         });
@@ -643,7 +659,7 @@ struct Avm1ClipBuiltins {
                 };
                 double al = std::clamp(num(alphas->elements[i]), 0.0, 100.0);
                 double r = std::clamp(num(ratios->elements[i]), 0.0, 255.0);
-                g.stops.push_back({uint8_t(r), Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(al * 2.55)}});
+                g.stops.push_back({uint8_t(r), Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(al * 255 / 100)}});
             }
             Matrix gm;
             std::string mt = vm.ToString(vm.Get(mo, "matrixType"));
@@ -691,7 +707,7 @@ struct Avm1ClipBuiltins {
             if (std::isnan(alpha))
                 alpha = 0;
             c->drawing.LineStyle(w * 20, Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb),
-                                              uint8_t(std::clamp(alpha, 0.0, 100.0) * 2.55)});
+                                              uint8_t(std::clamp(alpha, 0.0, 100.0) * 255 / 100)});
             return {};
         });
         m("moveTo", [](Avm1Vm& vm, Avm1Object* s, Avm1Args a) -> Avm1Value {

@@ -54,16 +54,21 @@ Avm1Object* Avm1NewRectangle(Avm1Vm& vm, double x, double y, double w, double h)
     return Make(vm, ctor.o, {x, y, w, h});
 }
 
-Matrix Avm1MatrixOf(Avm1Vm& vm, const Avm1Value& v)
+Matrix Avm1MatrixOf(Avm1Vm& vm, const Avm1Value& v, bool* allFinite)
 {
     Matrix m;
+    if (allFinite)
+        *allFinite = true;
     if (!v.IsObject())
         return m;
     Avm1Object* o = v.o;
     m = {Num(vm, o, "a"), Num(vm, o, "b"), Num(vm, o, "c"), Num(vm, o, "d"), Num(vm, o, "tx"), Num(vm, o, "ty")};
     for (double* f : {&m.a, &m.b, &m.c, &m.d, &m.tx, &m.ty})
-        if (!std::isfinite(*f))
+        if (!std::isfinite(*f)) {
             *f = 0;
+            if (allFinite)
+                *allFinite = false;
+        }
     return m;
 }
 

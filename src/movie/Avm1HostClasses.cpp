@@ -320,6 +320,7 @@ void Avm1InstallHostClasses(Avm1Vm& vm, Avm1Object* g)
             vm.Method(proto, method, Fails);
         vm.Method(proto, "close", Nothing);
     }
+    Proto(vm, vm.Get(g, "NetConnection").o)->SetOwn("isConnected", Avm1Value(false), kDontEnum);
     Avm1Object* netStream = Proto(vm, InertClass(vm, g, "NetStream"));
     for (const char* method : {"play", "pause", "seek", "close", "setBufferTime"})
         vm.Method(netStream, method, Nothing);

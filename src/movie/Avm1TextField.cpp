@@ -818,7 +818,7 @@ struct Avm1TextBuiltins {
         Avm1Object* ctor = vm.NewFunction(
             [](Avm1Vm& vm, Avm1Object* self, Avm1Args a) -> Avm1Value {
                 SwfTimelineInstance* clip = vm.ClipOf(Arg(a, 0));
-                if (self && clip && !clip->textField) {
+                if (self && clip && !clip->textField && clip->staticTextReadable) {
                     self->className = "TextSnapshot";
                     self->primitive = Avm1Value(FromUtf16(SnapshotText(vm, *clip)));
                 }
@@ -898,7 +898,8 @@ struct Avm1TextBuiltins {
                 return {};
             Avm1Object* o = vm.NewObject(vm.m_textSnapshotProto);
             o->className = "TextSnapshot";
-            o->primitive = Avm1Value(FromUtf16(SnapshotText(vm, *clip)));
+            if (clip->staticTextReadable)
+                o->primitive = Avm1Value(FromUtf16(SnapshotText(vm, *clip)));
             return Avm1Value(o);
         });
     }

@@ -14,15 +14,31 @@ std::string Avm1Object::Key(const std::string& name) const
     return FoldCase(name);
 }
 
+namespace {
+
+/// Whether folding the case could change the name (an upper-case ASCII
+/// letter or a byte of a longer UTF-8 sequence): most names need no copy.
+bool MayFold(const std::string& name)
+{
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || c >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Avm1Property* Avm1Object::FindOwn(const std::string& name)
 {
-    auto it = m_index.find(Key(name));
+    auto it = m_cs || !MayFold(name) ? m_index.find(name) : m_index.find(FoldCase(name));
     return it == m_index.end() ? nullptr : &m_slots[it->second].prop;
 }
 
 const Avm1Property* Avm1Object::FindOwn(const std::string& name) const
 {
-    auto it = m_index.find(Key(name));
+    auto it = m_cs || !MayFold(name) ? m_index.find(name) : m_index.find(FoldCase(name));
     return it == m_index.end() ? nullptr : &m_slots[it->second].prop;
 }
 
@@ -77,6 +93,62 @@ std::vector<std::string> Avm1Object::OwnNames(bool enumerableOnly) const
         if (it->alive && (!enumerableOnly || !(it->prop.flags & kDontEnum)))
             names.push_back(it->name);
     return names;
+}
+
+Avm1ElementOrder::Avm1ElementOrder(size_t dense)
+{
+    stamp.resize(dense);
+    order.reserve(dense);
+    for (size_t i = 0; i < dense; ++i) {
+        stamp[i] = next;
+        order.emplace_back(static_cast<uint32_t>(i), next++);
+    }
+}
+
+void Avm1ElementOrder::Assign(size_t index)
+{
+    if (index >= stamp.size())
+        stamp.resize(index + 1, 0);
+    if (stamp[index] != 0)
+        return;
+    // Entries of removed elements stay behind: drop them once they outnumber the live ones.
+    if (order.size() > 2 * stamp.size() + 16) {
+        std::vector<std::pair<uint32_t, uint32_t>> live;
+        for (const auto& [i, st] : order)
+            if (i < stamp.size() && stamp[i] == st)
+                live.emplace_back(i, st);
+        order.swap(live);
+    }
+    if (next == UINT32_MAX) {
+        // Renumber the live entries before the stamps run out.
+        std::vector<std::pair<uint32_t, uint32_t>> live;
+        next = 1;
+        for (const auto& [i, st] : order)
+            if (i < stamp.size() && stamp[i] == st) {
+                stamp[i] = next;
+                live.emplace_back(i, next++);
+            }
+        order.swap(live);
+    }
+    stamp[index] = next;
+    order.emplace_back(static_cast<uint32_t>(index), next++);
+}
+
+void Avm1ElementOrder::Remove(size_t index)
+{
+    if (index < stamp.size())
+        stamp[index] = 0;
+}
+
+std::vector<size_t> Avm1ElementOrder::NewestFirst(size_t size) const
+{
+    std::vector<size_t> out;
+    for (size_t i = size; i-- > stamp.size();)
+        out.push_back(i);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (it->first < size && it->first < stamp.size() && stamp[it->first] == it->second)
+            out.push_back(it->first);
+    return out;
 }
 
 } // namespace fnk::swf

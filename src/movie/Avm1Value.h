@@ -91,6 +91,23 @@ struct Avm1Watch {
     Avm1Value userData;
 };
 
+/// Which elements of an array were assigned, and in what order, once that
+/// is no longer 0, 1, 2, ... (an index was skipped or deleted). Enumeration
+/// lists assigned elements only, the newest first.
+struct Avm1ElementOrder {
+    std::vector<uint32_t> stamp;                       ///< per index; 0 = never assigned (a hole)
+    std::vector<std::pair<uint32_t, uint32_t>> order;  ///< (index, stamp) oldest first
+    uint32_t next = 1;
+
+    /// Starts from `dense` elements assigned in index order.
+    explicit Avm1ElementOrder(size_t dense);
+    void Assign(size_t index);
+    void Remove(size_t index);
+    /// Assigned indexes of an array of `size` elements, newest first
+    /// (elements past the ones tracked count as appended after them).
+    std::vector<size_t> NewestFirst(size_t size) const;
+};
+
 class Avm1Object {
 public:
     enum class Kind : uint8_t { Plain, Function, Array, Clip, Boxed, Date };
@@ -106,8 +123,13 @@ public:
     Avm1Native native;
     std::shared_ptr<Avm1Script> script;
     Avm1Object* nativeConstructor = nullptr;  ///< what `new` calls when it differs from the plain call
+    /// A `super` object: how many prototype links below its `this` its home
+    /// lies (it follows them again at each use); -1 keeps the home it was made with.
+    int16_t superDepth = -1;
     // Array
     std::vector<Avm1Value> elements;
+    /// Null while every element was assigned in index order.
+    std::unique_ptr<Avm1ElementOrder> elementOrder;
     // Boxed String/Number/Boolean, Date time value
     Avm1Value primitive;
     std::string className;  ///< "String", "Number", "Boolean", "Object", ...

@@ -1,13 +1,18 @@
 #include "Avm1Vm.h"
 
+#include "Avm1Extras.h"
 #include "Avm1Text.h"
+#include "Avm1Paths.h"
 #include "ByteReader.h"
+#include "SwfLegacyText.h"
 #include "SwfPlayer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace fnk::swf {
 
@@ -173,7 +178,12 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
 {
     if (!o)
         return {};
-    if (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__")) {
+    if (name.size() == 9 && (name == "__proto__" || (m_version < 7 && Lower(name) == "__proto__"))) {
+        // `super` stands for the prototype it looks through: its link is that one's.
+        if (o->className == "super" && o->kind == Avm1Object::Kind::Plain) {
+            RefreshSuper(o);
+            return o->proto && o->proto->proto ? Avm1Value(o->proto->proto) : Avm1Value();
+        }
         // Hidden link, but a property of that name shadows it.
         if (Avm1Property* p = o->FindOwn(name))
             return p->value;
@@ -205,6 +215,7 @@ Avm1Value Avm1Vm::Get(Avm1Object* o, const std::string& name)
             if (p->getter && HookDepth(cur, name) < kAvm1MaxHookDepth) {
                 Avm1Object* getter = p->getter;
                 HookScope hook(*this, cur, name);
+                m_pendingHome = cur != o ? cur : nullptr;
                 return Call(getter, o, {});
             }
             return p->value;
@@ -284,16 +295,24 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
         size_t idx = 0;
         if (name == "length") {
             double n = ToNumber(v);
-            if (n >= 0 && n <= double(kAvm1MaxArrayLength))
+            if (n >= 0 && n <= double(kAvm1MaxArrayLength)) {
                 o->elements.resize(static_cast<size_t>(n));
+                if (o->elementOrder && o->elementOrder->stamp.size() > o->elements.size())
+                    o->elementOrder->stamp.resize(o->elements.size());
+            }
             return;
         }
         if (IsIndex(name, idx)) {
             if (idx >= kAvm1MaxArrayLength)
                 throw Avm1Abort{"array too long"};
+            // Skipping indexes leaves holes: from then on the order of assignment is kept.
+            if (idx > o->elements.size() && !o->elementOrder)
+                o->elementOrder = std::make_unique<Avm1ElementOrder>(o->elements.size());
             if (idx >= o->elements.size())
                 o->elements.resize(idx + 1);
             o->elements[idx] = v;
+            if (o->elementOrder)
+                o->elementOrder->Assign(idx);
             return;
         }
     }
@@ -305,8 +324,15 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
     if (Avm1Property* p = o->FindOwn(name)) {
         if (p->setter && HookDepth(o, name) < kAvm1MaxHookDepth) {
             Avm1Value args[] = {v};
-            HookScope hook(*this, o, name);
-            Call(p->setter, o, args);
+            {
+                HookScope hook(*this, o, name);
+                Call(p->setter, o, args);
+            }
+            // The value assigned stays behind the accessors once the setter
+            // is done (so with setters nested in each other the outermost
+            // assignment is what remains).
+            if (Avm1Property* after = o->FindOwn(name); after && (after->getter || after->setter))
+                after->value = v;
             return;
         }
         if (p->setter || p->getter) {
@@ -325,6 +351,7 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
             if (p->setter && HookDepth(cur, name) < kAvm1MaxHookDepth) {
                 Avm1Value args[] = {v};
                 HookScope hook(*this, cur, name);
+                m_pendingHome = cur;
                 Call(p->setter, o, args);
             }
             return;
@@ -346,10 +373,20 @@ bool Avm1Vm::Delete(Avm1Object* o, const std::string& name)
         size_t idx = 0;
         if (IsIndex(name, idx) && idx < o->elements.size()) {
             o->elements[idx] = {};
+            // The element is gone: enumeration no longer lists it.
+            if (!o->elementOrder)
+                o->elementOrder = std::make_unique<Avm1ElementOrder>(o->elements.size());
+            o->elementOrder->Remove(idx);
             return true;
         }
     }
-    return o->DeleteOwn(name);
+    const bool deleted = o->DeleteOwn(name);
+    // A property made again under the name starts its own count of nested
+    // hooks (a getter that deletes and adds its property recurses until the
+    // call depth stops the script).
+    if (deleted)
+        m_hookDepth.erase({o, Key(name)});
+    return deleted;
 }
 
 std::vector<std::string> Avm1Vm::EnumerableNames(Avm1Object* o)
@@ -365,9 +402,15 @@ std::vector<std::string> Avm1Vm::EnumerableNames(Avm1Object* o)
     std::vector<std::string> out;
     for (size_t level = chain.size(); level-- > 0;) {
         Avm1Object* cur = chain[level];
-        if (level == 0 && cur->kind == Avm1Object::Kind::Array)
-            for (size_t i = cur->elements.size(); i-- > 0;)
-                out.push_back(std::to_string(i));
+        if (level == 0 && cur->kind == Avm1Object::Kind::Array) {
+            if (cur->elementOrder) {
+                for (size_t i : cur->elementOrder->NewestFirst(cur->elements.size()))
+                    out.push_back(std::to_string(i));
+            } else {
+                for (size_t i = cur->elements.size(); i-- > 0;)
+                    out.push_back(std::to_string(i));
+            }
+        }
         if (level == 0 && cur->kind == Avm1Object::Kind::Clip)
             if (auto clip = cur->clip.lock())
                 for (auto it = clip->objects.rbegin(); it != clip->objects.rend(); ++it)
@@ -657,7 +700,17 @@ bool Avm1Vm::Equals2(const Avm1Value& a, const Avm1Value& b)
         case K::Object:
             if (a.o->kind == Avm1Object::Kind::Clip && b.o->kind == Avm1Object::Kind::Clip)
                 return a.o == b.o || (!a.o->clip.expired() && a.o->clip.lock() == b.o->clip.lock());
-            return a.o == b.o;
+            if (a.o == b.o)
+                return true;
+            // SWF 5 compares two objects by what their valueOf answers
+            // (two boxed 1s are equal); later versions by identity.
+            if (m_version < 6 && a.o->kind != Avm1Object::Kind::Clip && b.o->kind != Avm1Object::Kind::Clip) {
+                Avm1Value pa = ToPrimitive(a), pb = ToPrimitive(b);
+                if (pa.IsObject() || pb.IsObject())
+                    return pa.IsObject() && pb.IsObject() && pa.o == pb.o;
+                return Equals2(pa, pb);
+            }
+            return false;
         }
     }
     if (a.IsNullish() && b.IsNullish())
@@ -737,17 +790,28 @@ bool Avm1Vm::InstanceOf(const Avm1Value& v, Avm1Object* ctor)
     Avm1Value protoV = Get(ctor, "prototype");
     if (!protoV.IsObject())
         return false;
+    // An interface counts with the interfaces it extends in turn (bounded: a
+    // script may make the links loop).
+    int checks = 0;
+    std::function<bool(const std::vector<Avm1Object*>&, int)> implements =
+        [&](const std::vector<Avm1Object*>& ifaces, int depth) {
+            for (Avm1Object* iface : ifaces) {
+                if (iface == ctor)
+                    return true;
+                if (++checks > 1024 || depth >= 16)
+                    return false;
+                Avm1Value ip = Get(iface, "prototype");
+                if (ip.IsObject() && (ip.o == protoV.o || implements(ip.o->interfaces, depth + 1)))
+                    return true;
+            }
+            return false;
+        };
     int hops = 0;
     for (Avm1Object* p = v.o->proto; p && hops < 256; p = p->proto, ++hops) {
         if (p == protoV.o)
             return true;
-        for (Avm1Object* iface : p->interfaces) {
-            if (iface == ctor)
-                return true;
-            Avm1Value ip = Get(iface, "prototype");
-            if (ip.IsObject() && ip.o == protoV.o)
-                return true;
-        }
+        if (implements(p->interfaces, 0))
+            return true;
     }
     return false;
 }
@@ -756,6 +820,7 @@ bool Avm1Vm::InstanceOf(const Avm1Value& v, Avm1Object* ctor)
 
 Avm1Value Avm1Vm::Call(const Avm1Value& fn, Avm1Object* self, Avm1Args args)
 {
+    Avm1Object* home = std::exchange(m_pendingHome, nullptr);
     if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
         return {};
     EnterNested();
@@ -765,13 +830,14 @@ Avm1Value Avm1Vm::Call(const Avm1Value& fn, Avm1Object* self, Avm1Args args)
     } leave{m_depth};
     Avm1Object* f = fn.o;
     if (f->script)
-        return CallScript(f, self, args, f);
+        return CallScript(f, self, args, f, home);
     if (f->native)
         return f->native(*this, self, args);
     return {};
 }
 
-Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args, Avm1Object* callee)
+Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args, Avm1Object* callee,
+                             Avm1Object* homeProto)
 {
     const Avm1Script& s = *fnObj->script;
     // Functions run with at least the conversions of SWF 5.
@@ -787,6 +853,10 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
     f.pool = s.pool;
     f.base = s.base.lock();
     f.target = f.base;
+    // SWF 5 functions have no timeline of their own: paths and timeline
+    // actions inside them go to the timeline of the code that called them.
+    if (s.version < 6 && !m_frames.empty() && m_frames.back()->target)
+        f.target = m_frames.back()->target;
     f.thisv = self ? Avm1Value(self) : Avm1Value();
     f.callee = callee;
     Avm1Object* activation = Alloc(Avm1Object::Kind::Plain, nullptr);
@@ -798,10 +868,7 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
     auto makeSuper = [&]() -> Avm1Object* {
         if (!self)
             return nullptr;
-        Avm1Object* home = self->proto;
-        Avm1Value homeV = Get(callee, "__home__");
-        if (homeV.IsObject())
-            home = homeV.o;
+        Avm1Object* home = homeProto ? homeProto : self->proto;
         if (!home)
             return nullptr;
         Avm1Object* sup = Alloc(Avm1Object::Kind::Plain, home->proto);
@@ -809,6 +876,14 @@ Avm1Value Avm1Vm::CallScript(Avm1Object* fnObj, Avm1Object* self, Avm1Args args,
         sup->primitive = Avm1Value(self);
         Avm1Value ctor = Get(home, "__constructor__");
         sup->nativeConstructor = ctor.IsObject() ? ctor.o : nullptr;
+        // The home is kept as a number of links below `this`, followed again
+        // at each use: a script may change the chain after the call began.
+        int16_t depth = 0;
+        for (Avm1Object* cur = self; cur && depth < 256; cur = cur->proto, ++depth)
+            if (cur == home) {
+                sup->superDepth = depth;
+                break;
+            }
         return sup;
     };
     auto makeArguments = [&]() {
@@ -922,6 +997,8 @@ bool Avm1Vm::SplitPath(Frame& f, const std::string& path, SwfTimelineInstance*& 
 
 Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
 {
+    if (m_version < 5)
+        return GetVariableSwf4(f, name);
     SwfTimelineInstance* clip = nullptr;
     std::string var;
     if (SplitPath(f, name, clip, var)) {
@@ -952,7 +1029,9 @@ Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
         }
         return cur;
     }
-    const std::string lower = Lower(name);
+    // Only names starting with these letters can be one of the names below.
+    const char first = name.empty() ? 0 : static_cast<char>(name[0] | 0x20);
+    const std::string lower = first == '_' || first == 't' || first == 's' ? Lower(name) : std::string();
     if (lower == "this" && (m_version < 7 || name == "this")) {
         if (!f.callee)
             return f.target ? Avm1Value(ClipObject(*f.target)) : Avm1Value();
@@ -992,6 +1071,37 @@ Avm1Value Avm1Vm::GetVariable(Frame& f, const std::string& name)
             if (auto c = s->clip.lock(); c && ClipGet(*c, name, out))
                 return out;
         }
+    }
+    return {};
+}
+
+Avm1Value Avm1Vm::GetVariableSwf4(Frame& f, const std::string& name)
+{
+    // SWF 4 has variables only: a path names a clip's variable after a
+    // colon, dots are part of names, and no clip is ever a value.
+    size_t colon = name.rfind(':');
+    if (colon != std::string::npos) {
+        if (colon == 0)
+            return {};
+        SwfTimelineInstance* from = f.target ? f.target.get() : &m_player.RootInstance();
+        SwfTimelineInstance* clip = ResolveSwf4Target(m_player, from, std::string_view(name).substr(0, colon));
+        if (!clip)
+            return {};
+        Avm1Value v = Get(ClipObject(*clip), name.substr(colon + 1));
+        return ClipOf(v) ? Avm1Value() : v;
+    }
+    if (name.find('/') != std::string::npos)
+        return {};
+    for (size_t i = f.scope.size(); i-- > 0;) {
+        Avm1Object* s = f.scope[i];
+        if (!s || (s->kind == Avm1Object::Kind::Clip && s->clip.expired()))
+            continue;
+        Avm1Value v;
+        if (HasProperty(s, name))
+            v = Get(s, name);
+        else if (auto c = s->kind == Avm1Object::Kind::Clip ? s->clip.lock() : nullptr; !c || !ClipGet(*c, name, v))
+            continue;
+        return ClipOf(v) ? Avm1Value() : v;
     }
     return {};
 }
@@ -1037,10 +1147,27 @@ void Avm1Vm::SetVariable(Frame& f, const std::string& name, const Avm1Value& v)
         Set(dest, name, v);
 }
 
+void Avm1Vm::RefreshSuper(Avm1Object* sup)
+{
+    if (!sup || sup->superDepth < 0 || !sup->primitive.IsObject())
+        return;
+    Avm1Object* home = sup->primitive.o;
+    for (int i = 0; i < sup->superDepth && home; ++i)
+        home = home->proto;
+    if (!home)
+        return;
+    sup->proto = home->proto;
+    Avm1Value ctor = Get(home, "__constructor__");
+    sup->nativeConstructor = ctor.IsObject() ? ctor.o : nullptr;
+}
+
 Avm1Value Avm1Vm::GetMember(const Avm1Value& obj, const std::string& name)
 {
     switch (obj.kind) {
-    case Avm1Value::Kind::Object: return Get(obj.o, name);
+    case Avm1Value::Kind::Object:
+        if (obj.o->superDepth >= 0)
+            RefreshSuper(obj.o);
+        return Get(obj.o, name);
     case Avm1Value::Kind::String:
         if (name == "length")
             return static_cast<double>(Utf16Length(obj.s));
@@ -1063,32 +1190,40 @@ Avm1Value Avm1Vm::CallMethod(Frame& f, const Avm1Value& obj, const std::string& 
     if (name.empty()) {
         // The value itself is called; on a super object it is the parent constructor.
         if (obj.IsObject() && obj.o->className == "super") {
+            RefreshSuper(obj.o);
             Avm1Object* self = obj.o->primitive.IsObject() ? obj.o->primitive.o : nullptr;
-            if (obj.o->nativeConstructor)
+            Avm1Object* ctor = obj.o->nativeConstructor;
+            // A built-in class above makes `this` one of its kind.
+            if (ctor && ctor->kind == Avm1Object::Kind::Function && !ctor->script && self)
+                return Avm1SuperConstruct(*this, ctor, self, args);
+            if (obj.o->nativeConstructor) {
+                // The constructor above runs with its own prototype as home.
+                m_pendingHome = obj.o->proto;
                 return Call(Avm1Value(obj.o->nativeConstructor), self, args);
+            }
             return {};
         }
         return Call(obj, nullptr, args);
     }
     Avm1Object* self = nullptr;
+    Avm1Object* home = nullptr;
     Avm1Value fn;
     if (obj.IsObject()) {
         self = obj.o;
         Avm1Object* lookup = obj.o;
         if (obj.o->className == "super") {
+            RefreshSuper(obj.o);
             self = obj.o->primitive.IsObject() ? obj.o->primitive.o : nullptr;
         }
         fn = Get(lookup, name);
         if (fn.IsObject() && fn.o->script && lookup) {
-            // Remember where the method was found for `super` inside it.
+            // Where the method was found is its home: `super` inside it is the prototype above.
             Avm1Object* holder = lookup;
             int hops = 0;
             while (holder && hops++ < 256 && !holder->FindOwn(name))
                 holder = holder->proto;
             if (holder && holder != self)
-                fn.o->SetOwn("__home__", Avm1Value(holder), kDontEnum);
-            else if (Avm1Property* p = fn.o->FindOwn("__home__"))
-                (void)p, fn.o->DeleteOwn("__home__");
+                home = holder;
         }
     } else if (obj.kind == Avm1Value::Kind::String || obj.kind == Avm1Value::Kind::Number ||
                obj.kind == Avm1Value::Kind::Bool) {
@@ -1099,6 +1234,7 @@ Avm1Value Avm1Vm::CallMethod(Frame& f, const Avm1Value& obj, const std::string& 
     }
     if (!fn.IsObject() || fn.o->kind != Avm1Object::Kind::Function)
         return {};
+    m_pendingHome = home;
     return Call(fn, self, args);
 }
 
@@ -1214,6 +1350,8 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         ByteReader a(code + (op >= 0x80 ? at + 3 : at + 1), len);
         f.pc = next;
         auto num = [&](const Avm1Value& v) { return ToNumber(v); };
+        // Strings of the code: SWF 5 and earlier in the system code page.
+        auto Text = [&](std::string s) { return LegacyTextToUtf8(std::move(s), m_version); };
         auto boolResult = [](bool b) { return Avm1Value(b); };
         switch (op) {
         case 0x04:  // NextFrame
@@ -1364,7 +1502,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x8B: {  // SetTarget
-            std::string path = a.CString();
+            std::string path = Text(a.CString());
             SwfTimelineInstance* c = path.empty() ? f.base.get() : ResolveTarget(f.base ? f.base.get() : &m_player.RootInstance(), path);
             // A target that cannot be found leaves the movie's root as the target.
             f.targetLost = !c;
@@ -1438,11 +1576,17 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x27: {  // StartDrag
-            f.Pop();
-            f.Pop();
-            if (ToBool(f.Pop())) {
-                f.Pop(); f.Pop(); f.Pop(); f.Pop();
-            }
+            // Nothing is dragged headless, but the operands convert as they
+            // would be used: the target as a path, the lock flag and the
+            // constraint flag as numbers, the constraint rectangle (y2, x2,
+            // y1, x1) only when that flag is exactly 1.
+            Avm1Value target = f.Pop();
+            if (!ClipOf(target))
+                (void)ToString(target);
+            (void)num(f.Pop());
+            if (num(f.Pop()) == 1)
+                for (int i = 0; i < 4; ++i)
+                    (void)num(f.Pop());
             break;
         }
         case 0x28:  // EndDrag
@@ -1782,8 +1926,8 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             break;
         }
         case 0x83: {  // GetURL
-            std::string url = a.CString();
-            std::string tgt = a.CString();
+            std::string url = Text(a.CString());
+            std::string tgt = Text(a.CString());
             m_player.ScriptGetUrl(url, tgt);
             break;
         }
@@ -1797,7 +1941,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             auto pool = std::make_shared<std::vector<std::string>>();
             uint16_t n = a.U16LE();
             for (uint16_t i = 0; i < n && a.Ok(); ++i) {
-                std::string s = a.CString();
+                std::string s = Text(a.CString());
                 if (a.Ok())
                     pool->push_back(std::move(s));
             }
@@ -1806,11 +1950,15 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         }
         case 0x8A:  // WaitForFrame: every frame is loaded
         case 0x8D:
-            if (op == 0x8D)
-                f.Pop();
+            if (op == 0x8D) {
+                // The frame converts as a frame reference would, though it is always loaded.
+                Avm1Value frame = f.Pop();
+                if (frame.IsObject() && !ClipOf(frame))
+                    (void)ToString(frame);
+            }
             break;
         case 0x8C: {  // GotoLabel
-            std::string label = a.CString();
+            std::string label = Text(a.CString());
             if (f.target && a.Ok()) {
                 int fr = m_player.LabelFrame(*f.target, label);
                 if (fr >= 0)
@@ -1843,7 +1991,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
                 uint8_t type = a.U8();
                 Avm1Value v;
                 switch (type) {
-                case 0: v = Avm1Value(a.CString()); break;
+                case 0: v = Avm1Value(Text(a.CString())); break;
                 case 1: {
                     uint32_t bits = a.U32LE();
                     float fl;
@@ -1901,19 +2049,19 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x8E: {  // DefineFunction2
             auto s = std::make_shared<Avm1Script>();
             s->v2 = op == 0x8E;
-            s->name = a.CString();
+            s->name = Text(a.CString());
             uint16_t n = a.U16LE();
             if (s->v2) {
                 s->registerCount = a.U8();
                 s->flags = a.U16LE();
                 for (uint16_t i = 0; i < n && a.Ok(); ++i) {
                     uint8_t r = a.U8();
-                    std::string pn = a.CString();
+                    std::string pn = Text(a.CString());
                     s->params.emplace_back(r, std::move(pn));
                 }
             } else {
                 for (uint16_t i = 0; i < n && a.Ok(); ++i)
-                    s->params.emplace_back(0, a.CString());
+                    s->params.emplace_back(0, Text(a.CString()));
             }
             uint16_t codeSize = a.U16LE();
             if (!a.Ok() || next + codeSize > size)
@@ -1988,7 +2136,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
             if (flags & 0x04)
                 catchReg = a.U8();
             else
-                catchName = a.CString();
+                catchName = Text(a.CString());
             const size_t tryEnd = std::min(next + trySize, size);
             const size_t catchEnd = std::min(tryEnd + catchSize, size);
             const size_t finallyEnd = std::min(catchEnd + finallySize, size);

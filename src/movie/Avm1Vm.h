@@ -37,7 +37,11 @@ inline int Avm1ClampInt(double d)
 class SwfPlayer;
 class SwfTimelineInstance;
 
-constexpr uint64_t kAvm1MaxInstructionsPerFrame = 1000000;
+/// Actions one frame (or one input event) may run. A plain action costs
+/// about 50 ns on the development machine (bench_avm1, LoopFrame), so a
+/// frame that reaches the bound takes about 0.15 s: enough for a script
+/// that fills a 200 x 150 bitmap pixel by pixel twice (2.4 million actions).
+constexpr uint64_t kAvm1MaxInstructionsPerFrame = 3000000;
 constexpr int kAvm1MaxCallDepth = 256;
 /// Stack the machine may use for nested calls, whatever the call depth:
 /// one level of the interpreter takes kilobytes (tens under sanitizers),
@@ -87,6 +91,10 @@ public:
     void BeginFrame();
     /// Starts handling an input event: resets the instruction budget.
     void BeginEvent() { m_budget = kAvm1MaxInstructionsPerFrame; }
+    /// Charges work done inside a built-in to the instruction budget, so a
+    /// script cannot buy unbounded work with few actions; when the budget
+    /// runs out the script stops at its next action.
+    void ChargeWork(uint64_t units) { m_budget = units >= m_budget ? 0 : m_budget - units; }
     /// Calls the intervals and timeouts that are due on the frame clock.
     void RunIntervals();
     /// Runs a block inside the running script (the Call action), sharing its bounds.
@@ -181,13 +189,16 @@ private:
     void InstallText();
     Avm1Value Execute(Frame& f);
     Flow Run(Frame& f, size_t end);
-    Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee);
+    /// Follows a `super` object's links again from its `this`: the chain may have changed.
+    void RefreshSuper(Avm1Object* sup);
+    Avm1Value CallScript(Avm1Object* fn, Avm1Object* self, Avm1Args args, Avm1Object* callee, Avm1Object* home);
     Avm1Object* Alloc(Avm1Object::Kind kind, Avm1Object* proto);
     void Mark(Avm1Object* o);
     void MarkValue(const Avm1Value& v);
     void MarkClip(SwfTimelineInstance& clip);
 
     Avm1Value GetVariable(Frame& f, const std::string& name);
+    Avm1Value GetVariableSwf4(Frame& f, const std::string& name);
     void SetVariable(Frame& f, const std::string& name, const Avm1Value& v);
     bool SplitPath(Frame& f, const std::string& path, SwfTimelineInstance*& clip, std::string& var);
     Avm1Value GetMember(const Avm1Value& obj, const std::string& name);
@@ -237,6 +248,9 @@ private:
     size_t m_sinceCollect = 0;
     std::string m_lastAbort;
     std::vector<Frame*> m_frames;
+    /// The prototype the next called function was found on (its `super` is
+    /// the one above); taken by the next Call.
+    Avm1Object* m_pendingHome = nullptr;
     /// Property hooks (watchers, getters, setters) running now, nested, by object and property.
     std::map<std::pair<Avm1Object*, std::string>, int> m_hookDepth;
     int HookDepth(Avm1Object* o, const std::string& name) const;

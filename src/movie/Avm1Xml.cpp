@@ -7,6 +7,7 @@
 #include "Avm1XmlParser.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace fnk::swf {
 
@@ -14,7 +15,7 @@ namespace {
 
 Avm1Value Arg(Avm1Args args, size_t i) { return i < args.size() ? args[i] : Avm1Value(); }
 
-class XmlNode : public Avm1Host {
+class XmlNode final : public Avm1Host {
 public:
     uint8_t type = Avm1XmlParsedNode::Element;
     Avm1Value name = Avm1Value::Null();
@@ -39,7 +40,15 @@ public:
     }
 };
 
-XmlNode* NodeOf(Avm1Object* o) { return o ? dynamic_cast<XmlNode*>(o->host.get()) : nullptr; }
+// An exact type test (the class is final): much cheaper than a cast that
+// searches the class tree, and walks up deep trees call it at every level.
+XmlNode* NodeOf(Avm1Object* o)
+{
+    if (!o || !o->host)
+        return nullptr;
+    Avm1Host& h = *o->host;
+    return typeid(h) == typeid(XmlNode) ? static_cast<XmlNode*>(&h) : nullptr;
+}
 
 struct XmlClasses {
     Avm1Object* nodeCtor = nullptr;
@@ -93,13 +102,23 @@ void Detach(Avm1Object* child)
 
 /// Whether `child` may be put under `parent`: both nodes, and the child
 /// neither the parent itself nor one of its ancestors.
-bool CanAdopt(Avm1Object* parent, Avm1Object* child)
+/// The walk up the parent's ancestors is charged to the script's budget
+/// (one action per 16 levels): appending under deep trees costs in
+/// proportion to their depth.
+bool CanAdopt(Avm1Vm& vm, Avm1Object* parent, Avm1Object* child)
 {
-    if (!NodeOf(parent) || !NodeOf(child))
+    XmlNode* node = NodeOf(parent);
+    if (!node || !NodeOf(child))
         return false;
-    for (Avm1Object* p = parent; p; p = NodeOf(p)->parent)
-        if (p == child)
+    if (parent == child)
+        return false;
+    uint64_t steps = 0;
+    for (XmlNode* n = node; n && n->parent; n = NodeOf(n->parent), ++steps)
+        if (n->parent == child) {
+            vm.ChargeWork(steps / 16);
             return false;
+        }
+    vm.ChargeWork(steps / 16);
     return true;
 }
 
@@ -395,18 +414,18 @@ void Avm1InstallXml(Avm1Vm& vm, Avm1Object* g)
         return uri.IsNull() ? Avm1Value("") : uri;
     });
 
-    vm.Method(nodeProto, "appendChild", [](Avm1Vm&, Avm1Object* self, Avm1Args args) -> Avm1Value {
+    vm.Method(nodeProto, "appendChild", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         Avm1Value child = Arg(args, 0);
-        if (!child.IsObject() || !CanAdopt(self, child.o) || NodeOf(child.o)->parent == self)
+        if (!child.IsObject() || !CanAdopt(vm, self, child.o) || NodeOf(child.o)->parent == self)
             return {};
         Detach(child.o);
         NodeOf(child.o)->parent = self;
         NodeOf(self)->children.push_back(child.o);
         return {};
     });
-    vm.Method(nodeProto, "insertBefore", [](Avm1Vm&, Avm1Object* self, Avm1Args args) -> Avm1Value {
+    vm.Method(nodeProto, "insertBefore", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         Avm1Value child = Arg(args, 0), before = Arg(args, 1);
-        if (!child.IsObject() || !before.IsObject() || child.o == before.o || !CanAdopt(self, child.o) ||
+        if (!child.IsObject() || !before.IsObject() || child.o == before.o || !CanAdopt(vm, self, child.o) ||
             !NodeOf(before.o) || NodeOf(before.o)->parent != self || NodeOf(child.o)->parent == self)
             return {};
         Detach(child.o);

@@ -89,6 +89,9 @@ public:
     /// The clip set as this one's mask by script, if any.
     std::weak_ptr<SwfTimelineInstance> scriptMask;
     bool isScriptMask = false;
+    /// Whether TextSnapshot reads this clip's static text. Duplicating a
+    /// clip hands that over to the copy: the original reads none after.
+    bool staticTextReadable = true;
     uint16_t characterId = 0;
     /// Clip event handlers from its placement: event flags and action bytes.
     std::vector<std::pair<uint32_t, ActionCommand>> clipActions;

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace fnk::swf {
@@ -664,6 +665,7 @@ SwfTimelineInstance* SwfPlayer::DuplicateClip(SwfTimelineInstance& src, const st
         return nullptr;
     inst->clipActions = src.clipActions;
     inst->drawing = src.drawing;
+    inst->staticTextReadable = std::exchange(src.staticTextReadable, false);
     copy.depth = depth;
     copy.name = name;
     copy.instance = inst;
@@ -718,6 +720,10 @@ void SwfPlayer::SetMask(SwfTimelineInstance& inst, SwfTimelineInstance* mask)
         old->isScriptMask = false;
     if (mask == &inst)
         mask = nullptr;
+    // A clip that masked layers of its timeline stops doing so once script
+    // sets its mask (to a clip or to none), and is drawn as itself.
+    if (SwfDisplayObject* d = DisplayOf(inst))
+        d->clipDepth = 0;
     inst.scriptMask = mask ? mask->weak_from_this() : std::weak_ptr<SwfTimelineInstance>();
     if (mask)
         mask->isScriptMask = true;

@@ -266,22 +266,18 @@ TEST(Avm1XmlParser, DepthAndNodeCountAreBounded)
     EXPECT_EQ(m.nodes.size(), kXmlMaxNodes);
 }
 
-TEST(Avm1HostObjects, DeepTreesMadeByScriptPrintWithoutRecursion)
+// Runs `head`, then `body` while i < `count`, then `done`, as one frame
+// script of a version 8 movie; returns the trace lines.
+std::vector<std::string> RunLoop(const SwfActionBuilder& head, const SwfActionBuilder& body, int count,
+                                 const SwfActionBuilder& done)
 {
-    // n = new XML(); for 20000 levels: c = n.createElement("d"); last.appendChild(c); last = c;
-    // trace(n.toString().length)
-    SwfActionBuilder loop = Script({Let("c", Call(kDoc, "createElement", {Str("d")})),
-                                    Do(Call(Var("last"), "appendChild", {Var("c")})), Let("last", Var("c")),
-                                    Let("i", Plus(Var("i"), Num(1)))});
     SwfActionBuilder cond;
-    cond.PushString("i").Op(kGetVariable).PushNumber(20000).Op(0x48).Op(0x12);  // !(i < 20000)
-    const SwfActionBuilder head = Script({Let("x", New("XML")), Let("last", kDoc), Let("i", Num(0))});
-    const SwfActionBuilder done = Script({Trace(Get(Call(kDoc, "toString"), "length"))});
+    cond.PushString("i").Op(kGetVariable).PushNumber(count).Op(0x48).Op(0x12);  // !(i < count)
     SwfActionBuilder exit, back;
-    exit.If(int16_t(loop.Body().size() + 5));  // over the body and its closing Jump
-    back.Jump(int16_t(-int(cond.Body().size() + exit.Body().size() + loop.Body().size() + 5)));
+    exit.If(int16_t(body.Body().size() + 5));  // over the body and its closing Jump
+    back.Jump(int16_t(-int(cond.Body().size() + exit.Body().size() + body.Body().size() + 5)));
     std::vector<uint8_t> all;
-    for (const SwfActionBuilder* part : std::initializer_list<const SwfActionBuilder*>{&head, &cond, &exit, &loop, &back, &done})
+    for (const SwfActionBuilder* part : std::initializer_list<const SwfActionBuilder*>{&head, &cond, &exit, &body, &back, &done})
         all.insert(all.end(), part->Body().begin(), part->Body().end());
     all.push_back(0);
 
@@ -290,8 +286,38 @@ TEST(Avm1HostObjects, DeepTreesMadeByScriptPrintWithoutRecursion)
     w.Timeline().ShowFrame();
     std::vector<std::string> lines;
     SwfPlayer player(SwfCharacterLibrary::Load(w.Finish(false)), {}, [&](const std::string& l) { lines.push_back(l); });
+    return lines;
+}
+
+TEST(Avm1HostObjects, DeepTreesMadeByScriptPrintWithoutRecursion)
+{
+    // Built from the bottom up, each append is cheap:
+    // x = new XML(); last = x.createElement("d");
+    // 19999 times: c = x.createElement("d"); c.appendChild(last); last = c;
+    // x.appendChild(last); trace(x.toString().length)
+    const SwfActionBuilder head =
+        Script({Let("x", New("XML")), Let("last", Call(kDoc, "createElement", {Str("d")})), Let("i", Num(1))});
+    const SwfActionBuilder body = Script({Let("c", Call(kDoc, "createElement", {Str("d")})),
+                                          Do(Call(Var("c"), "appendChild", {Var("last")})), Let("last", Var("c")),
+                                          Let("i", Plus(Var("i"), Num(1)))});
+    const SwfActionBuilder done =
+        Script({Do(Call(kDoc, "appendChild", {Var("last")})), Trace(Get(Call(kDoc, "toString"), "length"))});
     // 19999 "<d>" and "</d>" pairs around the innermost "<d />".
-    EXPECT_EQ(lines, std::vector<std::string>{std::to_string(19999 * 7 + 5)});
+    EXPECT_EQ(RunLoop(head, body, 20000, done), std::vector<std::string>{std::to_string(19999 * 7 + 5)});
+}
+
+TEST(Avm1HostObjects, AppendingUnderEverDeeperTreesIsChargedToTheScript)
+{
+    // Appending at the bottom walks up the whole tree to refuse cycles:
+    // 20000 levels built top-down are 200 million steps, past the frame's
+    // budget, so the script stops before its trace. 2000 levels fit.
+    const SwfActionBuilder head = Script({Let("x", New("XML")), Let("last", kDoc), Let("i", Num(0))});
+    const SwfActionBuilder body = Script({Let("c", Call(kDoc, "createElement", {Str("d")})),
+                                          Do(Call(Var("last"), "appendChild", {Var("c")})), Let("last", Var("c")),
+                                          Let("i", Plus(Var("i"), Num(1)))});
+    const SwfActionBuilder done = Script({Trace(Var("i"))});
+    EXPECT_EQ(RunLoop(head, body, 2000, done), std::vector<std::string>{"2000"});
+    EXPECT_EQ(RunLoop(head, body, 20000, done), std::vector<std::string>{});
 }
 
 } // namespace
