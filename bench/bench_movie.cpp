@@ -6,6 +6,10 @@
 //    first frame and drawn at its reference picture's size; reports the
 //    total, the reference player's total from MANIFEST.tsv for the same
 //    movies and their ratio, and the process's peak memory.
+//  - FilteredClipFrame: a 550 x 400 frame holding a clip of four shapes
+//    drawn plain (0), with a drop shadow, a glow and a bevel at quality 3
+//    (1), or with two blurs of the largest length and quality (2): what
+//    filters cost a frame, and that a huge blur stays within the budget.
 #include "MovieGuiApp.h"
 #include "MovieSnapshot.h"
 #include "SwfCharacterLibrary.h"
@@ -182,6 +186,65 @@ void CorpusFirstFrames(benchmark::State& state)
     state.counters["peak_rss_MiB"] = double(PeakRssKiB()) / 1024.0;
 }
 BENCHMARK(CorpusFirstFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::vector<uint8_t> FilteredClipMovie(int variant)
+{
+    SwfWriter w(8, {0, 11000, 0, 8000}, 24);
+    w.SetBackgroundColor({255, 255, 255, 255});
+    SwfTimelineWriter clip;
+    const Rgba colours[] = {{220, 60, 60, 255}, {60, 160, 90, 255}, {60, 90, 220, 255}, {240, 200, 60, 255}};
+    for (uint16_t i = 0; i < 4; ++i) {
+        SwfShapeBuilder b;
+        b.Ellipse(2000 + 1800 * i, 3000 + 600 * (i % 2), 1400, 1100, b.AddSolidFill(colours[i]), 0);
+        clip.Place(uint16_t(i + 1), w.DefineShape(b.Build()));
+    }
+    clip.ShowFrame();
+    Placement p;
+    p.characterId = w.DefineSprite(clip);
+    if (variant == 1) {
+        SwfFilter shadow;
+        shadow.kind = FilterKind::DropShadow;
+        shadow.blurX = shadow.blurY = 8;
+        shadow.passes = 3;
+        shadow.distance = 6;
+        SwfFilter glow = shadow;
+        glow.kind = FilterKind::Glow;
+        glow.color = {255, 255, 0, 255};
+        glow.distance = 0;
+        SwfFilter bevel = shadow;
+        bevel.kind = FilterKind::Bevel;
+        bevel.inner = true;
+        p.filters = {shadow, glow, bevel};
+    } else if (variant == 2) {
+        SwfFilter huge;
+        huge.kind = FilterKind::Blur;
+        huge.blurX = huge.blurY = kMaxFilterBlur;
+        huge.passes = kMaxFilterPasses;
+        p.filters = {huge, huge};
+    }
+    w.Timeline().Place(p);
+    w.Timeline().ShowFrame();
+    return w.Finish(false);
+}
+
+void FilteredClipFrame(benchmark::State& state)
+{
+    auto lib = SwfCharacterLibrary::Load(FilteredClipMovie(int(state.range(0))));
+    SwfPlayer player(lib);
+    QImage img(550, 400, QImage::Format_ARGB32_Premultiplied);
+    RenderStats stats;
+    for (auto _ : state) {
+        stats = {};
+        SwfRenderer::RenderInto(player, img, true, &stats);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.counters["filter_work_Msamples"] = stats.filterWork / 1e6;
+    state.counters["refused_filters"] = stats.refusedFilters;
+    state.counters["layer_pixels"] = double(stats.layerPixels);
+    const char* labels[] = {"no filters", "shadow + glow + bevel, quality 3", "two blurs of 255 at quality 15"};
+    state.SetLabel(labels[state.range(0)]);
+}
+BENCHMARK(FilteredClipFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Avm1Paths.h"
 #include "Avm1Vm.h"
 #include "SwfPlayer.h"
+#include "SwfTextFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +141,7 @@ Avm1Value Avm1Vm::GetPropertyIndex(SwfTimelineInstance& clip, int index)
     SwfDisplayObject* d = m_player.DisplayOf(clip);
     const Matrix m = d ? d->matrix : Matrix{};
     switch (index) {
-    case 0: return RoundTwips(m.tx / 20);
+    case 0: return RoundTwips((m.tx + (clip.textField ? m.a * clip.textField->autoShiftX : 0)) / 20);
     case 1: return RoundTwips(m.ty / 20);
     case 2: return d && d->hasScale ? d->xScale : std::sqrt(m.a * m.a + m.b * m.b) * 100;
     case 3: return d && d->hasScale ? d->yScale : std::sqrt(m.c * m.c + m.d * m.d) * 100;
@@ -255,7 +256,7 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
     switch (index) {
     case 0:
         if (!std::isnan(n))
-            d->matrix.tx = toTwips(n);
+            d->matrix.tx = toTwips(n) - (clip.textField ? d->matrix.a * clip.textField->autoShiftX : 0);
         break;
     case 1:
         if (!std::isnan(n))
@@ -288,19 +289,19 @@ void Avm1Vm::SetPropertyIndex(SwfTimelineInstance& clip, int index, const Avm1Va
         if (!std::isfinite(n) || n < 0)
             break;
         if (clip.textField) {
-            // A text field's size is its box: it grows, it does not scale.
-            const Matrix& m = d->matrix;
-            double scale = index == 8 ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
-            if (scale <= 0)
-                break;
+            // A text field's size is its box: it grows, it does not scale. The
+            // player gives the box the size asked for, whatever the field's own scale.
             Rect& box = clip.textField->bounds;
-            double local = std::min(n * 20 / scale, 1.0e8);
+            double local = std::min(n * 20, 1.0e8);
             if (index == 8)
                 box.xMax = box.xMin + static_cast<int32_t>(local);
             else
                 box.yMax = box.yMin + static_cast<int32_t>(local);
             clip.textField->Invalidate();
             clip.textField->touched = true;
+            // A field that sizes itself to its text takes that size again.
+            SwfTextField& f = *clip.textField;
+            f.ApplyAutoSize(SwfTextFieldMeasure(m_player.Library(), f.fromMovie && !f.html, f.embedFonts));
             break;
         }
         Rect b = m_player.BoundsOf(clip, false);
@@ -686,6 +687,7 @@ struct Avm1ClipBuiltins {
             return {};
         });
         Avm1InstallBitmapClipMethods(vm, mp);
+        Avm1InstallClipFilterProperties(vm, mp);
         m("endFill", [](Avm1Vm& vm, Avm1Object* s, Avm1Args) -> Avm1Value {
             if (auto* c = Self(vm, s))
                 c->drawing.EndFill();

@@ -349,12 +349,7 @@ void Avm1InstallHostClasses(Avm1Vm& vm, Avm1Object* g)
     // The packages of SWF 8.
     Avm1Object* flash = Package(vm, g, "flash", true);
     InstallExternalInterface(vm, Package(vm, flash, "external"));
-    Avm1Object* filters = Package(vm, flash, "filters");
-    Avm1Object* bitmapFilter = InertClass(vm, filters, "BitmapFilter");
-    for (const char* name : {"BevelFilter", "BlurFilter", "ColorMatrixFilter", "ConvolutionFilter",
-                             "DisplacementMapFilter", "DropShadowFilter", "GlowFilter", "GradientBevelFilter",
-                             "GradientGlowFilter"})
-        InertClass(vm, filters, name, Proto(vm, bitmapFilter));
+    Avm1InstallFilters(vm, Package(vm, flash, "filters"));
     Avm1Object* net = Package(vm, flash, "net");
     for (const char* name : {"FileReference", "FileReferenceList"}) {
         Avm1Object* proto = Proto(vm, InertClass(vm, net, name));

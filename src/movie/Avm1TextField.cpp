@@ -1,6 +1,7 @@
 // Text fields as scripts see them: TextField (instances of DefineEditText
 // and fields made by createTextField), TextFormat, TextSnapshot over static
 // text, and the binding of a field to a timeline variable.
+#include "Avm1Extras.h"
 #include "Avm1Text.h"
 #include "Avm1Vm.h"
 #include "SwfCharacterLibrary.h"
@@ -40,7 +41,7 @@ struct Avm1TextBuiltins {
 
     static SwfGlyphMeasure Measure(Avm1Vm& vm, const SwfTextField& f)
     {
-        return SwfTextFieldMeasure(vm.Player().Library(), f.fromMovie && !f.html);
+        return SwfTextFieldMeasure(vm.Player().Library(), f.fromMovie && !f.html, f.embedFonts);
     }
 
     // --------------------------------------------------- variable binding
@@ -296,10 +297,15 @@ struct Avm1TextBuiltins {
     }
     static void SetText(Avm1Vm& vm, SwfTimelineInstance& inst, SwfTextField& f, const Avm1Value& v)
     {
+        // A field with a style sheet reads any text given to it as HTML.
+        if (SwfHtmlStyle style; Avm1FieldHtmlStyle(vm, inst, style)) {
+            SetHtmlText(vm, inst, f, v);
+            return;
+        }
         std::string s = vm.ToString(v);
         vm.CheckLength(s.size());
-        // Plain text in an HTML field starts a left-aligned paragraph.
-        if (f.html)
+        // Plain text in a field that has been an HTML field starts a left-aligned paragraph.
+        if (f.wasHtml)
             f.newFormat.align = TextAlign::Left;
         f.SetText(ToUtf16(s));
         f.ApplyAutoSize(Measure(vm, f));
@@ -308,15 +314,31 @@ struct Avm1TextBuiltins {
     static Avm1Value HtmlText(Avm1Vm& vm, SwfTimelineInstance& inst, SwfTextField& f)
     {
         Pull(vm, inst);
+        // With a style sheet the HTML comes back as it was given.
+        if (f.styledHtml || Avm1FieldStyleSheet(vm, inst).IsObject())
+            return f.styledHtml ? *f.styledHtml : f.Html();
         return f.html ? f.Html() : FromUtf16(f.Text());
     }
     static void SetHtmlText(Avm1Vm& vm, SwfTimelineInstance& inst, SwfTextField& f, const Avm1Value& v)
     {
         std::string s = vm.ToString(v);
         vm.CheckLength(s.size());
-        SetFieldText(vm, f, s);
+        if (SwfHtmlStyle style; Avm1FieldHtmlStyle(vm, inst, style)) {
+            f.touched = true;
+            f.SetHtml(s, &style);
+            f.styledHtml = s;
+        } else {
+            SetFieldText(vm, f, s);
+        }
         f.ApplyAutoSize(Measure(vm, f));
         Push(vm, inst);
+    }
+
+    /// Pixels the text reaches beyond the box.
+    static int MaxHScroll(Avm1Vm& vm, SwfTextField& f)
+    {
+        double over = f.TextWidth(Measure(vm, f)) - (double(f.bounds.xMax) - f.bounds.xMin - 80);
+        return Avm1ClampInt(std::max(0.0, std::round(over / 20)));
     }
 
     static double Colour(Avm1Vm& vm, const Avm1Value& v, bool& ok)
@@ -361,13 +383,15 @@ struct Avm1TextBuiltins {
                      f.sharpness = vm.ToNumber(v);
                  },
                  8},
-            Prop{"filters", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField&) -> Avm1Value { return Avm1Value(vm.NewArray()); },
-                 [](Avm1Vm&, SwfTimelineInstance&, SwfTextField&, const Avm1Value&) {}, 8},
+            Prop{"filters", [](Avm1Vm& vm, SwfTimelineInstance& c, SwfTextField&) -> Avm1Value { return Avm1ClipFilters(vm, c); },
+                 [](Avm1Vm& vm, SwfTimelineInstance& c, SwfTextField&, const Avm1Value& v) { Avm1SetClipFilters(vm, c, v); }, 8},
             Prop{"scroll", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.scroll); },
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
-                     double d = vm.ToNumber(v);
-                     if (std::isfinite(d))
-                         f.scroll = std::clamp(Avm1ClampInt(d), 1, f.MaxScroll(Measure(vm, f)));
+                     // The player counts lines from 0 in 32-bit integers: the line
+                     // before -2^31 wraps round to the largest.
+                     const uint32_t n = static_cast<uint32_t>(vm.ToInt32(v));
+                     const int32_t line = static_cast<int32_t>(n - 1u);
+                     f.scroll = std::clamp(line, 0, std::max(0, f.MaxScroll(Measure(vm, f)) - 1)) + 1;
                  },
                  0},
             Prop{"maxscroll", [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(f.MaxScroll(Measure(vm, f))); },
@@ -464,14 +488,11 @@ struct Avm1TextBuiltins {
                  [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
                      double d = vm.ToNumber(v);
                      if (std::isfinite(d))
-                         f.hscroll = std::max(0, Avm1ClampInt(d));
+                         f.hscroll = std::clamp(Avm1ClampInt(d), 0, MaxHScroll(vm, f));
                  },
                  0},
             Prop{"maxhscroll",
-                 [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
-                     double over = f.TextWidth(Measure(vm, f)) - (double(f.bounds.xMax) - f.bounds.xMin - 80);
-                     return std::max(0.0, std::round(over / 20));
-                 },
+                 [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return double(MaxHScroll(vm, f)); },
                  nullptr, 0},
             Prop{"maxChars",
                  [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value {
@@ -484,7 +505,11 @@ struct Avm1TextBuiltins {
                  0},
             FNK_BOOL_PROP("embedFonts", embedFonts),
             Prop{"html", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField& f) -> Avm1Value { return f.html; },
-                 [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) { f.html = vm.ToBool(v); }, 0},
+                 [](Avm1Vm& vm, SwfTimelineInstance&, SwfTextField& f, const Avm1Value& v) {
+                     f.html = vm.ToBool(v);
+                     f.wasHtml = f.wasHtml || f.html;
+                 },
+                 0},
             FNK_BOOL_PROP("border", border),
             FNK_BOOL_PROP("background", background),
             FNK_BOOL_PROP("wordWrap", wordWrap),
@@ -519,8 +544,13 @@ struct Avm1TextBuiltins {
                  0},
             FNK_BOOL_PROP("condenseWhite", condenseWhite),
             FNK_BOOL_PROP("mouseWheelEnabled", mouseWheelEnabled),
-            Prop{"styleSheet", [](Avm1Vm&, SwfTimelineInstance&, SwfTextField&) -> Avm1Value { return {}; },
-                 [](Avm1Vm&, SwfTimelineInstance&, SwfTextField&, const Avm1Value&) {}, 0},
+            Prop{"styleSheet", [](Avm1Vm& vm, SwfTimelineInstance& inst, SwfTextField&) -> Avm1Value {
+                     return Avm1FieldStyleSheet(vm, inst);
+                 },
+                 [](Avm1Vm& vm, SwfTimelineInstance& inst, SwfTextField&, const Avm1Value& v) {
+                     Avm1SetFieldStyleSheet(vm, inst, v);
+                 },
+                 0},
         };
 #undef FNK_BOOL_PROP
         return props;
@@ -533,6 +563,7 @@ struct Avm1TextBuiltins {
         Avm1Object* ctor = vm.NewFunction([](Avm1Vm&, Avm1Object*, Avm1Args) -> Avm1Value { return {}; }, tp);
         tp->SetOwn("constructor", Avm1Value(ctor), kDontEnum | kDontDelete);
         vm.m_global->SetOwn("TextField", Avm1Value(ctor), kDontEnum);
+        Avm1InstallStyleSheet(vm, ctor);
 
         // Methods first: enumeration shows the accessors, newest first.
         auto m = [&](const char* name, Avm1Native fn, uint8_t minVersion = 0) {
@@ -1003,6 +1034,8 @@ struct Avm1TextBuiltins {
 };
 
 void Avm1Vm::InstallText() { Avm1TextBuiltins::Install(*this); }
+
+Avm1Object* Avm1NewTextFormat(Avm1Vm& vm, const SwfTextFormatPatch& p) { return Avm1TextBuiltins::NewFormatObject(vm, &p); }
 
 void Avm1Vm::BindTextField(SwfTimelineInstance& field)
 {

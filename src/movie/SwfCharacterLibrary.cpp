@@ -53,35 +53,6 @@ std::string Lower(std::string s)
     return s;
 }
 
-/// Skips a FILTERLIST; false when a filter kind is unknown.
-bool SkipFilters(ByteReader& r)
-{
-    unsigned count = r.U8();
-    for (unsigned i = 0; i < count && r.Ok(); ++i) {
-        uint8_t kind = r.U8();
-        switch (kind) {
-        case 0: r.Skip(23); break;  // drop shadow
-        case 1: r.Skip(9); break;   // blur
-        case 2: r.Skip(15); break;  // glow
-        case 3: r.Skip(27); break;  // bevel
-        case 4:                     // gradient glow
-        case 7: {                   // gradient bevel
-            unsigned n = r.U8();
-            r.Skip(n * 5 + 19);
-            break;
-        }
-        case 5: {  // convolution
-            unsigned mx = r.U8(), my = r.U8();
-            r.Skip(8 + 4 * mx * my + 5);
-            break;
-        }
-        case 6: r.Skip(80); break;  // colour matrix
-        default: return false;
-        }
-    }
-    return r.Ok();
-}
-
 PlaceCommand ReadPlace(ByteReader& r, TagCode code, size_t bodyOffset, uint8_t version)
 {
     PlaceCommand p;
@@ -121,8 +92,11 @@ PlaceCommand ReadPlace(ByteReader& r, TagCode code, size_t bodyOffset, uint8_t v
         throw SwfParseError("PlaceObject2 cut short", r.FailOffset());
     bool filtersOk = true;
     if (code == TagCode::PlaceObject3) {
-        if (f2 & 0x01)
-            filtersOk = SkipFilters(r);
+        if (f2 & 0x01) {
+            std::vector<SwfFilter> filters;
+            filtersOk = ReadFilterList(r, filters);
+            p.filters = std::move(filters);
+        }
         if (filtersOk) {
             if (f2 & 0x02)
                 p.blendMode = r.U8();
@@ -558,7 +532,8 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
             rec.matrix = bits.ReadMatrix();
             if (code == TagCode::DefineButton2) {
                 rec.colorTransform = bits.ReadColorTransform(true);
-                if ((flags & 0x10) && !SkipFilters(r))
+                std::vector<SwfFilter> unused;  // buttons are drawn without their filters
+                if ((flags & 0x10) && !ReadFilterList(r, unused))
                     break;
                 if (flags & 0x20)
                     r.U8();

@@ -3,6 +3,7 @@
 // (the movie's and each sprite's) as lists of frame commands.
 
 #include "SwfBitmapDecoder.h"
+#include "SwfFilters.h"
 #include "SwfShapeGeometry.h"
 #include "SwfShapeParser.h"
 #include "SwfTypes.h"
@@ -50,6 +51,7 @@ struct PlaceCommand {
     std::optional<std::string> name;
     std::optional<uint16_t> clipDepth;
     std::optional<uint8_t> blendMode;
+    std::optional<std::vector<SwfFilter>> filters;
     std::optional<bool> visible;
     /// Clip event handlers: event flags (key code in bits 24-31 for key
     /// presses) and their action bytes.

@@ -33,6 +33,7 @@ struct SwfDisplayObject {
     std::string name;
     bool visible = true;
     uint8_t blendMode = 0;
+    std::vector<SwfFilter> filters;
     /// Scale and rotation as script last set them (kept apart from the
     /// matrix so that reading them back gives what was set).
     bool hasScale = false;

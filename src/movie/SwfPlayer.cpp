@@ -233,6 +233,7 @@ void SwfPlayer::Rewind(SwfTimelineInstance& inst, int frame)
                     if (p->name) w.name = p->name;
                     if (p->clipDepth) w.clipDepth = p->clipDepth;
                     if (p->blendMode) w.blendMode = p->blendMode;
+                    if (p->filters) w.filters = p->filters;
                     if (p->visible) w.visible = p->visible;
                 } else if (!p->move && (p->characterId || p->hasCharacter)) {
                     PlaceCommand w = *p;
@@ -411,6 +412,8 @@ void SwfPlayer::Place(SwfTimelineInstance& inst, const PlaceCommand& p)
         obj.clipDepth = *p.clipDepth;
     if (p.blendMode)
         obj.blendMode = *p.blendMode;
+    if (p.filters)
+        obj.filters = *p.filters;
     if (p.visible)
         obj.visible = *p.visible;
     if (created) {
@@ -649,6 +652,23 @@ SwfTimelineInstance* SwfPlayer::DuplicateClip(SwfTimelineInstance& src, const st
     if (src.characterId) {
         Remove(*parent, depth);
         inst = Instantiate(src.characterId, *parent);
+    } else if (src.textField) {
+        // A field made by script is duplicated as a fresh, empty field with an
+        // empty box; only its place, colour and kind (input or dynamic) carry over.
+        Remove(*parent, depth);
+        if (*m_liveInstances < kMaxLiveInstances)
+            inst = std::make_shared<SwfTimelineInstance>(nullptr, parent, parent->Nesting() + 1, m_liveInstances);
+        if (inst) {
+            inst->createdTick = m_tick;
+            inst->frame = 0;
+            inst->playing = false;
+            inst->loaded = true;
+            inst->textField = std::make_shared<SwfTextField>();
+            inst->textField->bounds = {0, 0, 0, 0};
+            inst->textField->version = src.textField->version;
+            inst->textField->editable = src.textField->editable;
+        }
+        copy.visible = true;
     } else {
         Remove(*parent, depth);
         static const Timeline kEmpty = [] {

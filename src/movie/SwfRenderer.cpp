@@ -1,6 +1,7 @@
 #include "SwfRenderer.h"
 
 #include "SwfConstants.h"
+#include "SwfFilters.h"
 #include "SwfShapeParser.h"
 #include "SwfTextFont.h"
 
@@ -32,8 +33,9 @@ constexpr size_t kMaxMaskNesting = 8;
 // What drawing one frame may cost, whatever the movie holds. Every draw is
 // charged the canvas pixels its bounds cover and the work of its edges:
 // each path element, and each scan line an edge crosses on the canvas
-// (what the rasterizer walks). Every offscreen layer (masks, blend modes)
-// is charged the pixels it takes. Pixel budgets are counted in whole
+// (what the rasterizer walks). Every offscreen layer (masks, blend modes,
+// filters) is charged the pixels it takes, and filters their work
+// (kFilterCanvasesPerFrame). Pixel budgets are counted in whole
 // canvases so a larger window keeps the same picture. What comes after a
 // spent budget is left out (a layer falls back to drawing straight onto
 // what lies below). The budget counts work, not time, so a frame draws the
@@ -70,10 +72,13 @@ QColor ToColor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
 /// How a display object with a blend mode is put onto what lies below it:
 /// drawn alone into a transparent layer, then composited with the mode.
 /// Add and subtract have no exact QPainter mode (subtract is done by hand);
-/// the others map onto QPainter's composition modes. Alpha and erase act
-/// only inside a parent drawn as a layer, which is not done yet: they are
-/// drawn as normal objects, as is invert.
-enum class Blend { Normal, Layer, Add, Subtract, Composition };
+/// the others map onto QPainter's composition modes. Invert turns what lies
+/// below the object's ink to its inverse. Alpha and erase change the layer
+/// of the nearest ancestor drawn into a layer of its own (by a blend mode
+/// or filters): alpha keeps that layer only as far as the object is
+/// opaque, erase takes away as much as the object is opaque. Without such
+/// an ancestor they are drawn as normal objects.
+enum class Blend { Normal, Layer, Add, Subtract, Composition, Invert, Alpha, Erase };
 
 Blend BlendOf(uint8_t mode)
 {
@@ -81,6 +86,9 @@ Blend BlendOf(uint8_t mode)
     case 2: return Blend::Layer;
     case 8: return Blend::Add;
     case 9: return Blend::Subtract;
+    case 10: return Blend::Invert;
+    case 11: return Blend::Alpha;
+    case 12: return Blend::Erase;
     case 3: case 4: case 5: case 6: case 7: case 13: case 14: return Blend::Composition;
     default: return Blend::Normal;
     }
@@ -208,6 +216,7 @@ public:
         const double canvas = double(target.width()) * target.height();
         m_pixelsLeft = canvas * kDrawCanvasesPerFrame;
         m_layerPixelsLeft = canvas * kLayerCanvasesPerFrame;
+        m_filterWorkLeft = canvas * kFilterCanvasesPerFrame;
     }
 
     void Draw()
@@ -337,6 +346,11 @@ private:
         }
         if (obj.instance) {
             std::optional<QRectF> all;
+            // What the clip draws by script (strokes reach a little past
+            // the bounds their paths give).
+            if (Rect d; !obj.instance->drawing.Empty() && obj.instance->drawing.Bounds(d))
+                all = t.mapRect(QRectF(d.xMin, d.yMin, double(d.xMax) - d.xMin, double(d.yMax) - d.yMin))
+                          .adjusted(-4, -4, 4, 4);
             for (const SwfAttachedBitmap& b : obj.instance->bitmaps)
                 if (b.image && !b.image->isNull()) {
                     const QRectF r = t.mapRect(QRectF(0, 0, b.image->width() * 20.0, b.image->height() * 20.0))
@@ -505,35 +519,104 @@ private:
         // player leaves such objects out.
         if (!maskMode && obj.blendMode > 14)
             return;
-        const Blend blend = maskMode ? Blend::Normal : BlendOf(obj.blendMode);
-        if (blend != Blend::Normal) {
-            // The layer covers the object's ink only: the mode leaves the
-            // rest of what lies below as it is.
-            const QRect area = LayerArea(p, obj, parent, nesting);
-            if (area.isEmpty())
-                return;
-            QImage layer = NewLayer(area);
-            if (!layer.isNull()) {
-                {
-                    QPainter lp(&layer);
-                    Attach(lp, area);
-                    DrawCharacter(lp, obj, m, cx, nesting, false);
-                }
-                if (blend == Blend::Subtract) {
-                    if (p.device() && p.device()->devType() == QInternal::Image)
-                        SubtractLayer(*static_cast<QImage*>(p.device()), Area(p).topLeft(), layer, area.topLeft());
-                    return;
-                }
-                p.save();
-                p.setTransform(QTransform());
-                p.setOpacity(1);
-                p.setCompositionMode(CompositionOf(obj.blendMode));
-                p.drawImage(area.topLeft(), layer);
-                p.restore();
-                return;
-            }
-        }
+        Blend blend = maskMode ? Blend::Normal : BlendOf(obj.blendMode);
+        if ((blend == Blend::Alpha || blend == Blend::Erase) && m_layerParents == 0)
+            blend = Blend::Normal;
+        const bool filtered = !maskMode && !obj.filters.empty();
+        if ((blend != Blend::Normal || filtered) && DrawLayered(p, obj, parent, m, cx, nesting, blend))
+            return;
         DrawCharacter(p, obj, m, cx, nesting, maskMode);
+    }
+
+    /// Draws an object alone into a layer over its ink (grown by the reach
+    /// of its filters), applies its filters to the layer and puts the layer
+    /// onto p with the blend mode. False when no layer could be had: the
+    /// object is then drawn straight onto p.
+    bool DrawLayered(QPainter& p, const SwfDisplayObject& obj, const Matrix& parent, const Matrix& m,
+                     const ColorTransform& cx, int nesting, Blend blend)
+    {
+        const auto ink = InkBounds(obj, parent, nesting);
+        if (!ink)
+            return true;
+        // Filter lengths are stage pixels: canvas pixels per stage pixel.
+        const double scale = m_scale * 20;
+        QMargins reach;
+        for (const SwfFilter& f : obj.filters)
+            reach += FilterReach(f, scale);
+        // Past the painter's area the layer reaches only so far: what lies
+        // further out would show blurred so faintly it is left out.
+        const QMargins overhang(std::min(reach.left(), kMaxFilterOverhang), std::min(reach.top(), kMaxFilterOverhang),
+                                std::min(reach.right(), kMaxFilterOverhang), std::min(reach.bottom(), kMaxFilterOverhang));
+        const QRect area = ink->toAlignedRect().marginsAdded(reach).intersected(Area(p).marginsAdded(overhang));
+        if (area.isEmpty())
+            return true;
+        QImage layer = NewLayer(area);
+        if (layer.isNull())
+            return false;
+        {
+            QPainter lp(&layer);
+            Attach(lp, area);
+            ++m_layerParents;
+            DrawCharacter(lp, obj, m, cx, nesting, false);
+            --m_layerParents;
+        }
+        const double pixels = double(area.width()) * area.height();
+        for (const SwfFilter& f : obj.filters) {
+            const double cost = FilterCost(f, pixels);
+            if (cost > m_filterWorkLeft) {
+                ++m_stats.refusedFilters;
+                continue;
+            }
+            m_filterWorkLeft -= cost;
+            m_stats.filterWork += cost;
+            ApplyFilter(layer, f, scale);
+        }
+        if (blend == Blend::Subtract) {
+            if (p.device() && p.device()->devType() == QInternal::Image)
+                SubtractLayer(*static_cast<QImage*>(p.device()), Area(p).topLeft(), layer, area.topLeft());
+            return true;
+        }
+        QPainter::CompositionMode mode = CompositionOf(obj.blendMode);
+        if (blend == Blend::Invert) {
+            // White as opaque as the object: the difference with it turns
+            // what lies below to its inverse there.
+            mode = QPainter::CompositionMode_Difference;
+            for (int y = 0; y < layer.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
+                for (int x = 0; x < layer.width(); ++x) {
+                    const int a = qAlpha(row[x]);
+                    row[x] = qRgba(a, a, a, a);
+                }
+            }
+        } else if (blend == Blend::Erase) {
+            mode = QPainter::CompositionMode_DestinationOut;
+        } else if (blend == Blend::Alpha) {
+            // Where the object covers, what lies below keeps as much alpha
+            // as the object has; elsewhere it stays. The cover is the
+            // object drawn as a mask.
+            QImage cover = NewLayer(area);
+            if (!cover.isNull()) {
+                QPainter cp(&cover);
+                Attach(cp, area);
+                DrawCharacter(cp, obj, m, cx, nesting, true);
+            }
+            for (int y = 0; y < layer.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
+                const auto* c = cover.isNull() ? nullptr : reinterpret_cast<const QRgb*>(cover.constScanLine(y));
+                for (int x = 0; x < layer.width(); ++x) {
+                    const int covered = c ? qAlpha(c[x]) : 255;
+                    row[x] = qRgba(0, 0, 0, std::clamp(255 - covered + qAlpha(row[x]), 0, 255));
+                }
+            }
+            mode = QPainter::CompositionMode_DestinationIn;
+        }
+        p.save();
+        p.setTransform(QTransform());
+        p.setOpacity(1);
+        p.setCompositionMode(mode);
+        p.drawImage(area.topLeft(), layer);
+        p.restore();
+        return true;
     }
 
     void DrawCharacter(QPainter& p, const SwfDisplayObject& obj, const Matrix& m, const ColorTransform& cx, int nesting,
@@ -1185,6 +1268,10 @@ private:
     int m_draws = 0;
     double m_pixelsLeft = 0;
     double m_layerPixelsLeft = 0;
+    double m_filterWorkLeft = 0;
+    /// Layers of blend modes or filters being drawn into (what alpha and
+    /// erase act on).
+    int m_layerParents = 0;
     double m_workLeft = kMaxWorkPerFrame;
     int64_t m_decodeBudget;
     int64_t m_decodedPixels = 0;

@@ -17,6 +17,8 @@ struct RenderStats {
     int64_t layerPixels = 0;    ///< pixels of offscreen layers made
     int refusedDraws = 0;       ///< draws left out for a spent budget
     int refusedLayers = 0;      ///< layers not made for a spent budget
+    int refusedFilters = 0;     ///< filters left out for a spent budget
+    double filterWork = 0;      ///< filter sample operations done
     int deferredBitmaps = 0;    ///< bitmaps left to a later frame to decode
     int64_t decodedPixels = 0;  ///< bitmap pixels decoded
 };

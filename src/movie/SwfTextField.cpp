@@ -5,6 +5,7 @@
 #include "SwfCharacters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -15,6 +16,8 @@ namespace {
 
 /// Inside the box, text keeps two pixels from each edge.
 constexpr double kGutter = 40;
+/// Room a bullet takes before its paragraph's text (twips).
+constexpr double kBulletIndent = 36 * 20;
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -221,6 +224,7 @@ SwfTextField SwfTextField::FromCharacter(const EditTextCharacter& e, const SwfCh
     t.fromMovie = true;
     t.bounds = e.bounds;
     t.html = e.html;
+    t.wasHtml = e.html;
     t.multiline = e.multiline;
     t.wordWrap = e.wordWrap;
     t.password = e.password;
@@ -320,8 +324,6 @@ void SwfTextField::SetText(const std::u16string& text)
     std::u16string t;
     t.reserve(std::min(text.size(), kMaxTextFieldLength));
     for (size_t i = 0; i < text.size() && t.size() < kMaxTextFieldLength; ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
         t.push_back(text[i] == u'\n' ? u'\r' : text[i]);
     }
     Replace(0, 0, t, newFormat);
@@ -469,7 +471,35 @@ std::u16string DecodeHtmlEntities(const std::u16string& s)
     return out;
 }
 
-void SwfTextField::SetHtml(const std::string& htmlIn)
+/// The formats a style sheet gives a tag: its name's, then each class's
+/// alone and with the tag name (the tag's own attributes come after).
+static void ApplyHtmlStyle(const SwfHtmlStyle& style, const std::string& tag, const std::string* classes, SwfTextFormat& f)
+{
+    auto apply = [&](const std::string& selector) {
+        if (auto p = style(selector))
+            p->ApplyTo(f);
+    };
+    apply(tag);
+    if (!classes)
+        return;
+    size_t k = 0, words = 0;
+    while (k < classes->size() && words < 16) {
+        while (k < classes->size() && std::isspace(static_cast<unsigned char>((*classes)[k])))
+            ++k;
+        size_t e = k;
+        while (e < classes->size() && !std::isspace(static_cast<unsigned char>((*classes)[e])))
+            ++e;
+        if (e > k) {
+            const std::string name = classes->substr(k, e - k);
+            apply("." + name);
+            apply(tag + "." + name);
+            ++words;
+        }
+        k = e;
+    }
+}
+
+void SwfTextField::SetHtml(const std::string& htmlIn, const SwfHtmlStyle* style)
 {
     const std::u16string src = ToUtf16(htmlIn.size() > kMaxHtmlLength ? htmlIn.substr(0, kMaxHtmlLength) : htmlIn);
     m_text.clear();
@@ -618,6 +648,8 @@ void SwfTextField::SetHtml(const std::string& htmlIn)
                 append(u"\r");
         }
         SwfTextFormat before = cur;
+        if (style && *style)
+            ApplyHtmlStyle(*style, tag, attr("class"), cur);
         if (tag == "p") {
             if (const std::string* v = attr("align")) {
                 std::string l = v->c_str();
@@ -858,7 +890,9 @@ const std::vector<SwfTextLine>& SwfTextField::Layout(const SwfGlyphMeasure& meas
         if (paraEnd == std::u16string::npos)
             paraEnd = m_text.size();
         const SwfTextFormat& pf = FormatAt(std::min(start, m_text.empty() ? 0 : m_text.size() - 1));
-        const double avail = boxWidth - 20 * (pf.leftMargin + pf.rightMargin + pf.blockIndent);
+        // A bulleted paragraph leaves room for its bullet before the text.
+        const double bulletIndent = pf.bullet ? kBulletIndent : 0;
+        const double avail = boxWidth - 20 * (pf.leftMargin + pf.rightMargin + pf.blockIndent) - bulletIndent;
         size_t i = start;
         bool firstLine = true;
         do {
@@ -879,15 +913,20 @@ const std::vector<SwfTextLine>& SwfTextField::Layout(const SwfGlyphMeasure& meas
                     }
                     break;
                 }
+                x += adv;
+                // A line broken at a space keeps the space in its width.
                 if (m_text[k] == u' ') {
                     lastBreak = k;
                     widthAtBreak = x;
                 }
-                x += adv;
             }
             line.end = k;
+            // From version 8, spaces ending a right-aligned or centred line take no room.
+            if (version >= 8 && (pf.align == TextAlign::Right || pf.align == TextAlign::Center))
+                for (size_t j = k; j > i && m_text[j - 1] == u' ' && !password; --j)
+                    x -= measure.advance(u' ', FormatAt(j - 1)) + 20 * FormatAt(j - 1).letterSpacing;
             line.width = x;
-            line.x = 20 * (pf.leftMargin + pf.blockIndent) + (firstLine ? 0 : 0);
+            line.x = 20 * (pf.leftMargin + pf.blockIndent) + bulletIndent;
             lineMetrics(line);
             if (!m_lines.empty())
                 y += m_lines.back().leading;
@@ -928,7 +967,14 @@ double SwfTextField::TextHeight(const SwfGlyphMeasure& measure) const
     if (lines.empty())
         return 0;
     const SwfTextLine& l = lines.back();
-    return l.y + l.ascent + l.descent;
+    // The empty line after a final line break has no height; the leading
+    // above it stays.
+    if (lines.size() > 1 && l.start == l.end && l.start == m_text.size()) {
+        const SwfTextLine& p = lines[lines.size() - 2];
+        return p.y + p.ascent + p.descent + p.leading;
+    }
+    // The leading under the text counts when it is a single line.
+    return l.y + l.ascent + l.descent + (lines.size() == 1 ? l.leading : 0);
 }
 
 int SwfTextField::MaxScroll(const SwfGlyphMeasure& measure) const
@@ -974,6 +1020,7 @@ void SwfTextField::ApplyAutoSize(const SwfGlyphMeasure& measure)
             left = bounds.xMin + (old - w) / 2;
         else if (autoSize == AutoSize::Right)
             left = bounds.xMax - w;
+        autoShiftX += static_cast<double>(std::lround(left)) - bounds.xMin;
         bounds.xMin = static_cast<int32_t>(std::lround(left));
         bounds.xMax = static_cast<int32_t>(std::lround(left + w));
     }

@@ -77,6 +77,10 @@ struct SwfGlyphMeasure {
     std::function<void(const SwfTextFormat& f, double& ascent, double& descent)> vertical;
 };
 
+/// The format a style sheet gives one selector ("p", ".note", "p.note"),
+/// or nothing when the sheet has no such style.
+using SwfHtmlStyle = std::function<std::optional<SwfTextFormatPatch>(const std::string& selector)>;
+
 class SwfTextField {
 public:
     SwfTextField() = default;
@@ -108,6 +112,12 @@ public:
     bool touched = false;
     /// Defined by the movie (its device text keeps the movie's face), not made by script.
     bool fromMovie = false;
+    /// How far autoSize moved the box's left edge (twips): the field's _x follows it.
+    double autoShiftX = 0;
+    /// The field has been an HTML field (defined so, or made so by script).
+    bool wasHtml = false;
+    /// The HTML last given to a field with a style sheet: such a field gives it back as it came.
+    std::optional<std::string> styledHtml;
 
     const std::u16string& Text() const { return m_text; }
     size_t Length() const { return m_text.size(); }
@@ -117,8 +127,9 @@ public:
     void SetText(const std::u16string& text);
     /// Replaces [begin, end) with `text` in `format` (kept within bounds).
     void Replace(size_t begin, size_t end, const std::u16string& text, const SwfTextFormat& format);
-    /// Reads HTML; unknown tags are dropped, entities decoded.
-    void SetHtml(const std::string& html);
+    /// Reads HTML; unknown tags are dropped, entities decoded. With a style,
+    /// each tag takes the formats of its name and its classes first.
+    void SetHtml(const std::string& html, const SwfHtmlStyle* style = nullptr);
     /// The text written as HTML the way the player gives it back.
     std::string Html() const;
     /// The shared format of [begin, end): attributes that differ are absent.

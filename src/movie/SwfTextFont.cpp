@@ -44,6 +44,7 @@ double EstimatedEm(char16_t ch)
 
 struct Embedded {
     const FontCharacter* font = nullptr;
+    bool named = false;  ///< the movie holds a font of the name, with a layout or not
     std::unordered_map<char16_t, double> advance;  ///< glyph units
 };
 
@@ -64,7 +65,10 @@ struct Cache {
         int best = -1;
         for (const auto& [id, c] : lib->Characters()) {
             const auto* font = std::get_if<FontCharacter>(&c);
-            if (!font || font->advances.empty() || Lower(font->name) != want)
+            if (!font || Lower(font->name) != want)
+                continue;
+            e.named = true;
+            if (font->advances.empty())
                 continue;
             int score = (font->bold == f.bold) + (font->italic == f.italic);
             if (score > best) {
@@ -119,30 +123,37 @@ QFont SwfTextFieldFont(const SwfTextFormat& f, double pixelSize, bool fromMovie)
     return font;
 }
 
-SwfGlyphMeasure SwfTextFieldMeasure(const SwfCharacterLibrary& lib, bool fromMovie)
+SwfGlyphMeasure SwfTextFieldMeasure(const SwfCharacterLibrary& lib, bool fromMovie, bool embedded)
 {
     auto cache = std::make_shared<Cache>();
     cache->lib = &lib;
     cache->fromMovie = fromMovie;
     SwfGlyphMeasure m;
-    m.advance = [cache](char16_t ch, const SwfTextFormat& f) -> double {
+    m.advance = [cache, embedded](char16_t ch, const SwfTextFormat& f) -> double {
         if (ch == u'\r' || ch == u'\n')
             return 0;
         const Embedded& e = cache->Find(f);
+        if (embedded && !e.named)
+            return 0;
         if (e.font) {
             auto it = e.advance.find(ch);
             double units = it != e.advance.end() ? it->second : e.font->emSize / 2;
-            return units / e.font->emSize * f.size * 20;
+            // The player keeps each advance in whole twips, cut down.
+            return std::floor(units / e.font->emSize * f.size * 20);
         }
         if (QFontMetricsF* fm = cache->System(f))
             return fm->horizontalAdvance(QChar(ch));
         return EstimatedEm(ch) * f.size * 20 * (f.bold ? 1.05 : 1.0);
     };
-    m.vertical = [cache](const SwfTextFormat& f, double& ascent, double& descent) {
+    m.vertical = [cache, embedded](const SwfTextFormat& f, double& ascent, double& descent) {
         const Embedded& e = cache->Find(f);
+        if (embedded && !e.named) {
+            ascent = descent = 0;
+            return;
+        }
         if (e.font && e.font->ascent > 0) {
-            ascent = e.font->ascent / e.font->emSize * f.size * 20;
-            descent = e.font->descent / e.font->emSize * f.size * 20;
+            ascent = std::floor(e.font->ascent / e.font->emSize * f.size * 20);
+            descent = std::floor(e.font->descent / e.font->emSize * f.size * 20);
             return;
         }
         if (QFontMetricsF* fm = cache->System(f)) {

@@ -16,7 +16,9 @@ class SwfCharacterLibrary;
 /// ask for the face they name.
 QFont SwfTextFieldFont(const SwfTextFormat& f, double pixelSize, bool fromMovie);
 
-/// Measures in twips for a field of `lib`.
-SwfGlyphMeasure SwfTextFieldMeasure(const SwfCharacterLibrary& lib, bool fromMovie);
+/// Measures in twips for a field of `lib`. A field that embeds its fonts
+/// (`embedded`) shows nothing of a face the movie does not hold: such text
+/// measures nothing.
+SwfGlyphMeasure SwfTextFieldMeasure(const SwfCharacterLibrary& lib, bool fromMovie, bool embedded = false);
 
 } // namespace fnk::swf

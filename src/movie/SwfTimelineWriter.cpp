@@ -3,6 +3,7 @@
 #include "ByteWriter.h"
 #include "SwfBitWriter.h"
 #include "SwfConstants.h"
+#include "SwfFilters.h"
 
 namespace fnk::swf {
 
@@ -38,7 +39,11 @@ void SwfTimelineWriter::Place(const Placement& p)
         flags |= 0x02;
     else
         flags |= 0x01;
+    // Filters and blend modes need PlaceObject3 and its second flag byte.
+    const bool third = p.blendMode || !p.filters.empty();
     w.U8(flags);
+    if (third)
+        w.U8(uint8_t((p.filters.empty() ? 0 : 0x01) | (p.blendMode ? 0x02 : 0)));
     w.U16LE(p.depth);
     if (p.characterId)
         w.U16LE(p.characterId);
@@ -57,6 +62,16 @@ void SwfTimelineWriter::Place(const Placement& p)
     }
     if (p.clipDepth)
         w.U16LE(*p.clipDepth);
+    if (third) {
+        std::vector<uint8_t> rest;
+        if (!p.filters.empty())
+            AppendFilterList(rest, p.filters);
+        if (p.blendMode)
+            rest.push_back(*p.blendMode);
+        w.Bytes(rest);
+        AppendTag(m_tags, uint16_t(TagCode::PlaceObject3), w.Data());
+        return;
+    }
     AppendTag(m_tags, uint16_t(TagCode::PlaceObject2), w.Data());
 }
 

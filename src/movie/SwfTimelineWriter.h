@@ -2,6 +2,7 @@
 // Control tags of one timeline (the movie's own or a sprite's): placing,
 // moving and removing objects, frames, labels and actions.
 
+#include "SwfFilters.h"
 #include "SwfTypes.h"
 
 #include <cstdint>
@@ -21,6 +22,9 @@ struct Placement {
     std::optional<uint16_t> ratio;
     std::string name;
     std::optional<uint16_t> clipDepth;  ///< masks depths above this one up to clipDepth
+    /// Either makes the placement a PlaceObject3.
+    std::optional<uint8_t> blendMode;
+    std::vector<SwfFilter> filters;
 };
 
 class SwfTimelineWriter {

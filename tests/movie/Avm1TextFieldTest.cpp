@@ -500,3 +500,422 @@ TEST(SwfTextField, WordWrapBreaksAtSpacesAndCountsScrollLines)
 }
 
 } // namespace
+
+// ------------------------------------------------------------ style sheets
+
+namespace {
+
+constexpr uint8_t kNewMethod = 0x53;
+constexpr uint8_t kDuplicateClip = 0x24;
+
+/// new TextField.StyleSheet()
+Push NewSheet()
+{
+    return [](SwfActionBuilder& b) { b.PushNumber(0).PushString("TextField").Op(kGetVariable).PushString("StyleSheet").Op(kNewMethod); };
+}
+
+/// { name: value }
+Push Obj(std::vector<std::pair<std::string, Push>> members)
+{
+    return [members](SwfActionBuilder& b) {
+        for (const auto& [n, v] : members) {
+            b.PushString(n);
+            v(b);
+        }
+        b.PushNumber(double(members.size())).Op(kInitObject);
+    };
+}
+
+/// `value` then its member `name`.
+Push Member(Push value, std::string name)
+{
+    return [=](SwfActionBuilder& b) {
+        value(b);
+        b.PushString(name).Op(kGetMember);
+    };
+}
+
+struct TransformCase {
+    const char* name;
+    const char* property;  ///< of the style
+    Push value;
+    const char* member;    ///< of the TextFormat
+    std::string want;
+};
+
+class StyleSheetTransform : public testing::TestWithParam<TransformCase> {};
+
+TEST_P(StyleSheetTransform, ReadsEachPropertyAsThePlayerDoes)
+{
+    const TransformCase& c = GetParam();
+    Script s;
+    s.Set("", "s", NewSheet())
+        .Trace(Member(Call("s", "transform", {Obj({{c.property, c.value}})}), c.member));
+    EXPECT_EQ(Traces(8, s), std::vector<std::string>{c.want});
+}
+
+const TransformCase kTransforms[] = {
+    {"ColourOfSixHexDigits", "color", Str("#faFAfa"), "color", "16448250"},
+    {"ColourOfThreeDigitsIsIgnored", "color", Str("#456"), "color", "null"},
+    {"ColourWithBlanksIsIgnored", "color", Str(" #faFAfa"), "color", "null"},
+    {"DisplayInline", "display", Str("inline"), "display", "inline"},
+    {"DisplayDefaultsToBlock", "display", Str("Inline"), "display", "block"},
+    {"FontListLosesLeadingBlanksAndEmptyNames", "fontFamily", Str("  A  ,  B ,, C "), "font", "A  ,B ,C "},
+    {"FontOfFalseIsLeftOut", "fontFamily", Bool(false), "font", "null"},
+    {"FontSizeReadsLeadingDigits", "fontSize", Str(" 42px"), "size", "42"},
+    {"FontSizeTruncates", "fontSize", Num(1.9), "size", "1"},
+    {"NegativeFontSizeIsLeftOut", "fontSize", Num(-5), "size", "null"},
+    {"ItalicIsCaseSensitive", "fontStyle", Str("Italic"), "italic", "null"},
+    {"Bold", "fontWeight", Str("bold"), "bold", "true"},
+    {"KerningDefaultsToFalse", "display", Str("block"), "kerning", "false"},
+    {"KerningOfTheStringTrue", "kerning", Str("true"), "kerning", "true"},
+    {"KerningOfTheBooleanTrueIsFalse", "kerning", Bool(true), "kerning", "false"},
+    {"KerningOfANonZeroNumber", "kerning", Num(-1.5), "kerning", "true"},
+    {"LeadingOfTextIsZero", "leading", Str("x"), "leading", "0"},
+    {"NegativeLeading", "leading", Str("-10 "), "leading", "-10"},
+    {"LetterSpacingOfTextIsNaN", "letterSpacing", Str("x"), "letterSpacing", "NaN"},
+    {"NegativeMarginIsZero", "marginLeft", Num(-5), "leftMargin", "0"},
+    {"RightMargin", "marginRight", Str("10suffix"), "rightMargin", "10"},
+    {"AlignIgnoresCase", "textAlign", Str("CenTeR"), "align", "center"},
+    {"AlignWithBlanksIsIgnored", "textAlign", Str(" center"), "align", "null"},
+    {"Underline", "textDecoration", Str("underline"), "underline", "true"},
+    {"NoDecorationIsNoUnderline", "textDecoration", Str("none"), "underline", "false"},
+    {"IndentIsNotRead", "textIndent", Num(5), "indent", "null"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Avm1, StyleSheetTransform, testing::ValuesIn(kTransforms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(Avm1StyleSheet, TransformOfNothingIsNullAndOfAPrimitiveAnEmptyFormat)
+{
+    Script s;
+    s.Set("", "s", NewSheet())
+        .Trace(Call("s", "transform"))
+        .Trace(Call("s", "transform", {Null()}))
+        .Trace(Member(Call("s", "transform", {Num(4)}), "display"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"null", "null", "block"}));
+}
+
+TEST(Avm1StyleSheet, KeepsCopiesOfStylesByName)
+{
+    Script s;
+    s.Set("", "s", NewSheet())
+        .Set("", "red", Obj({{"color", Str("#FF0000")}}))
+        .Do(Call("s", "setStyle", {Str(".red"), Path("red")}))
+        .Do(Call("s", "setStyle", {Str("p"), Obj({{"fontSize", Num(10)}})}))
+        .Set("red", "color", Str("#00FF00"))
+        .Trace(Call("s", "getStyleNames"))
+        .Trace(Member(Call("s", "getStyle", {Str(".red")}), "color"))
+        .Trace(Call("s", "getStyle", {Str("missing")}))
+        .Do(Call("s", "setStyle", {Str(".red"), Null()}))
+        .Trace(Call("s", "getStyleNames"))
+        .Do(Call("s", "clear"))
+        .Trace(Member(Call("s", "getStyleNames"), "length"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"p,.red", "#FF0000", "null", "p", "0"}));
+}
+
+TEST(Avm1StyleSheet, ParsesCssIntoStylesAndRefusesBrokenText)
+{
+    Script s;
+    s.Set("", "s", NewSheet())
+        .Trace(Call("s", "parseCSS", {Str("/* c */ p { font-size: 12px; color:#00FF00 } .x, .y {font-weight:bold}")}))
+        .Trace(Member(Call("s", "getStyle", {Str("p")}), "fontSize"))
+        .Trace(Member(Call("s", "getStyle", {Str(".y")}), "fontWeight"))
+        .Trace(Call("s", "parseCSS", {Str("p { color")}))
+        .Trace(Call("s", "load", {Str("style.css")}));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"true", "12px", "bold", "false", "false"}));
+}
+
+TEST(Avm1StyleSheet, IsNotAClassBeforeVersion7)
+{
+    for (uint8_t version : {6, 7}) {
+        Script s;
+        s.Trace([](SwfActionBuilder& b) { Path("TextField.StyleSheet")(b); b.Op(kTypeOf); });
+        EXPECT_EQ(Traces(version, s), std::vector<std::string>{version >= 7 ? "function" : "undefined"});
+    }
+}
+
+TEST(Avm1StyleSheet, AFieldWithASheetReadsTextAsHtmlAndGivesItBackAsItCame)
+{
+    const std::string html = R"(<span class="red">a</span><b>b</b>)";
+    Script s;
+    s.MakeField()
+        .Set("t", "styleSheet", NewSheet())
+        .Do(Call("t.styleSheet", "setStyle", {Str(".red"), Obj({{"color", Str("#FF0000")}})}))
+        .Set("t", "htmlText", Str(html))
+        .Trace(Path("t.html"))
+        .Trace(Path("t.text"))
+        .Trace(Path("t.htmlText"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(0), Num(1)}), "color"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(1), Num(2)}), "bold"))
+        .Set("t", "text", Str("<i>c</i>"))
+        .Trace(Path("t.text"))
+        .Trace(Path("t.htmlText"))
+        .Set("t", "styleSheet", Null())
+        .Trace(Path("t.styleSheet"))
+        .Trace(Path("t.htmlText"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"false", "ab", html, "16711680", "true", "c", "<i>c</i>",
+                                                    "undefined", "c"}));
+}
+
+TEST(Avm1StyleSheet, TagAndClassSelectorsStyleParagraphs)
+{
+    Script s;
+    s.MakeField()
+        .Set("t", "multiline", Bool(true))
+        .Set("", "s", NewSheet())
+        .Do(Call("s", "setStyle", {Str("p"), Obj({{"textAlign", Str("center")}})}))
+        .Do(Call("s", "setStyle", {Str("p.big"), Obj({{"fontSize", Num(30)}})}))
+        .Set("t", "styleSheet", Path("s"))
+        .Set("t", "htmlText", Str(R"(<p>a</p><p class="big">b</p>)"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(0), Num(1)}), "align"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(0), Num(1)}), "size"))
+        .Trace(Member(Call("t", "getTextFormat", {Num(2), Num(3)}), "size"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"center", "12", "30"}));
+}
+
+TEST(Avm1StyleSheet, OnlyObjectsOtherThanClipsServeAsSheets)
+{
+    struct Row {
+        const char* name;
+        Push value;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"number", Num(4), "undefined"},
+        {"string", Str("x"), "undefined"},
+        {"plain object", Obj({}), "[object Object]"},
+        {"clip", Path("_root"), "undefined"},
+    };
+    for (const Row& r : rows) {
+        Script s;
+        s.MakeField().Set("t", "styleSheet", r.value).Trace(Path("t.styleSheet"));
+        EXPECT_EQ(Traces(8, s), std::vector<std::string>{r.want}) << r.name;
+    }
+}
+
+// ------------------------------------------------------------ layout rules of fields
+
+TEST(Avm1TextField, ScrollCountsLinesFromZeroInThirtyTwoBits)
+{
+    struct Row {
+        Push value;
+        std::string want;
+    };
+    // 2^49 + 2^31 is -2^31 in 32 bits: the line before it wraps to the largest.
+    const Row rows[] = {{Num(2), "2"}, {Num(100), "5"}, {Num(-10), "1"}, {Null(), "1"},
+                        {Num(562949953421312.0 + 2147483648.0), "5"}, {Num(562949953421312.0 + 2147483649.0), "1"}};
+    for (const Row& r : rows) {
+        Script s;
+        s.MakeField().Set("t", "multiline", Bool(true)).Set("t", "text", Str("1\r2\r3\r4\r5")).Set("t", "scroll", r.value);
+        s.Trace(Path("t.maxscroll")).Trace(Path("t.scroll"));
+        // One line of the five shows at a time.
+        EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"5", r.want}));
+    }
+}
+
+TEST(Avm1TextField, ALoneLineKeepsItsLeadingAndTheLastOfSeveralDoesNot)
+{
+    struct Row {
+        bool multiline;
+        const char* text;
+    };
+    for (const Row& r : {Row{false, "a"}, Row{true, "a"}, Row{true, "a\rb"}}) {
+        Script s;
+        s.MakeField()
+            .Set("t", "multiline", Bool(r.multiline))
+            .Set("t", "text", Str(r.text))
+            .Set("", "h", Path("t.textHeight"))
+            .Set("", "f", New("TextFormat"))
+            .Set("f", "leading", Num(5))
+            .Do(Call("t", "setTextFormat", {Path("f")}))
+            .Trace([](SwfActionBuilder& b) { Path("t.textHeight")(b); Path("h")(b); b.Op(0x0B); });
+        // Two lines gain one leading between them; one line gains its own.
+        EXPECT_EQ(Traces(8, s), std::vector<std::string>{"5"}) << r.text;
+    }
+}
+
+TEST(Avm1TextField, WidthSetsTheBoxWhateverTheFieldsScale)
+{
+    Script s;
+    s.MakeField().Set("t", "_xscale", Num(200)).Set("t", "_width", Num(20)).Trace(Path("t._width")).Trace(Path("t._xscale"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"40", "200"}));
+}
+
+TEST(Avm1TextField, ADuplicatedScriptFieldIsAFreshEmptyFieldInThePlaceOfTheOriginal)
+{
+    Script s;
+    s.MakeField()
+        .Set("t", "text", Str("x"))
+        .Set("t", "type", Str("input"))
+        .Set("t", "border", Bool(true))
+        .Set("t", "_visible", Bool(false));
+    s.b.PushString("t").PushString("c").PushNumber(5).Op(kDuplicateClip);
+    s.Trace(Path("c.text")).Trace(Path("c.type")).Trace(Path("c.border")).Trace(Path("c._x")).Trace(Path("c._width"))
+        .Trace(Path("c._visible"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"", "input", "false", "10", "0", "true"}));
+}
+
+TEST(Avm1TextField, PlainTextLeftAlignsOnlyInFieldsThatHaveBeenHtml)
+{
+    for (bool wasHtml : {false, true}) {
+        Script s;
+        s.MakeField().Set("", "f", New("TextFormat")).Set("f", "align", Str("center"));
+        s.Do(Call("t", "setNewTextFormat", {Path("f")}));
+        if (wasHtml)
+            s.Set("t", "html", Bool(true)).Set("t", "html", Bool(false));
+        s.Set("t", "text", Str("a")).Trace(Member(Call("t", "getNewTextFormat"), "align"));
+        EXPECT_EQ(Traces(8, s), std::vector<std::string>{wasHtml ? "left" : "center"}) << "was html " << wasHtml;
+    }
+}
+
+TEST(Avm1TextField, CarriageReturnAndLineFeedSetAsTextAreTwoLineBreaks)
+{
+    Script s;
+    s.MakeField().Set("t", "multiline", Bool(true)).Set("t", "text", Str("a\r\nb\nc")).Trace(Path("t.length"));
+    s.Trace(Path("t.maxscroll"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"6", "4"}));
+}
+
+namespace {
+
+/// A DefineFont3 body (after its id) named `name` with empty glyph shapes,
+/// the given codes and advances (20480 units to the EM) and a layout.
+std::vector<uint8_t> LayoutFont(const std::string& name, const std::vector<std::pair<char16_t, int16_t>>& glyphs)
+{
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    b.push_back(0x84);  // layout, wide codes
+    b.push_back(0);     // language
+    b.push_back(uint8_t(name.size()));
+    b.insert(b.end(), name.begin(), name.end());
+    const size_t n = glyphs.size();
+    u16(uint32_t(n));
+    // Offsets from the table start: each shape is two bytes (bit counts, end record).
+    const size_t table = 2 * (n + 1);
+    for (size_t i = 0; i <= n; ++i)
+        u16(uint32_t(table + 2 * i));
+    for (size_t i = 0; i < n; ++i) {
+        b.push_back(0x10);
+        b.push_back(0x00);
+    }
+    for (const auto& g : glyphs)
+        u16(g.first);
+    u16(18000);  // ascent
+    u16(4000);   // descent
+    u16(0);      // leading
+    for (const auto& g : glyphs)
+        u16(uint16_t(g.second));
+    for (size_t i = 0; i < n; ++i)
+        b.push_back(0);  // empty bounds
+    u16(0);              // no kerning pairs
+    return b;
+}
+
+} // namespace
+
+TEST(Avm1TextField, EmbeddedAdvancesAreWholeTwipsAndABrokenLineKeepsItsSpace)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        double width;  ///< of the box, pixels
+        std::string want;
+    };
+    // At 10 px "a" is 1020 units: 9.96 twips, kept as 9; "b" 2 px, the space 1 px.
+    const Row rows[] = {
+        {"advances cut down to whole twips", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 400, "18"},
+        {"a line broken at a space ends with it", "bbbb bbbb", 16, "9"},
+        {"an unbroken line has no trailing space", "bbbb bbbb", 400, "17"},
+    };
+    for (const Row& r : rows) {
+        Script s;
+        s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(0), Num(0), Num(r.width), Num(100)}))
+            .Set("t", "wordWrap", Bool(true))
+            .Set("t", "multiline", Bool(true))
+            .Set("t", "embedFonts", Bool(true))
+            .Set("", "f", New("TextFormat", {Str("T"), Num(10)}))
+            .Do(Call("t", "setNewTextFormat", {Path("f")}))
+            .Set("t", "text", Str(r.text))
+            .Trace(Path("t.textWidth"));
+        auto font = [](SwfWriter& w) { w.DefineRaw(75, LayoutFont("T", {{u'a', 1020}, {u'b', 4096}, {u' ', 2048}})); };
+        EXPECT_EQ(Traces(8, s, font), std::vector<std::string>{r.want}) << r.name;
+    }
+}
+
+TEST(Avm1TextField, TrailingSpacesOfAlignedLinesTakeNoRoomFromVersion8)
+{
+    struct Row {
+        uint8_t version;
+        const char* align;
+        std::string want;
+    };
+    // "bb " in 2 px letters and a 1 px space.
+    const Row rows[] = {{8, "left", "5"}, {8, "right", "4"}, {8, "center", "4"}, {7, "right", "5"}};
+    for (const Row& r : rows) {
+        Script s;
+        s.MakeField()
+            .Set("t", "embedFonts", Bool(true))
+            .Set("", "f", New("TextFormat", {Str("T"), Num(10)}))
+            .Set("f", "align", Str(r.align))
+            .Do(Call("t", "setNewTextFormat", {Path("f")}))
+            .Set("t", "text", Str("bb "))
+            .Trace(Path("t.textWidth"));
+        auto font = [](SwfWriter& w) { w.DefineRaw(75, LayoutFont("T", {{u'b', 4096}, {u' ', 2048}})); };
+        EXPECT_EQ(Traces(r.version, s, font), std::vector<std::string>{r.want}) << int(r.version) << " " << r.align;
+    }
+}
+
+TEST(Avm1TextField, AutoSizedBoxesMoveTheFieldsXAndHoldAfterWidthIsSet)
+{
+    // The face is embedded nowhere: the text measures nothing and the box
+    // keeps only its gutters (4 px), anchored at its right edge; a new width
+    // moves that edge (16 + 50 px from the field's place) before it shrinks again.
+    Script s;
+    s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(10), Num(0), Num(20), Num(20)}))
+        .Set("t", "embedFonts", Bool(true))
+        .Set("t", "autoSize", Str("right"))
+        .Set("t", "text", Str("missing face"))
+        .Trace(Path("t._x")).Trace(Path("t._width")).Trace(Path("t.textWidth"))
+        .Set("t", "_width", Num(50))
+        .Trace(Path("t._x")).Trace(Path("t._width"))
+        .Set("t", "_x", Num(100))
+        .Trace(Path("t._x"))
+        .Set("t", "hscroll", Num(10))
+        .Trace(Path("t.hscroll"));
+    EXPECT_EQ(Traces(8, s), (std::vector<std::string>{"26", "4", "0", "72", "4", "100", "0"}));
+}
+
+TEST(Avm1TextField, BulletsTakeRoomAndAFinalBreakAddsNoHeight)
+{
+    struct Row {
+        const char* name;
+        const char* html;
+        std::string width, height;
+    };
+    // 2 px letters; a line is 175 + 39 twips high with 20 twips of leading,
+    // and the empty line after a paragraph's break adds only that leading.
+    const Row rows[] = {
+        {"plain paragraph", "<p>bbbbbbbbbb</p>", "20", "11"},
+        {"bullet narrows the line to 44 px", "<li>bbbbbbbbbbbbbbbbbbbbbbbbb</li>", "44", "23"},
+        {"final break", "bb<br>", "4", "11"},
+    };
+    for (const Row& r : rows) {
+        Script s;
+        s.Do(Call("_root", "createTextField", {Str("t"), Num(1), Num(0), Num(0), Num(84), Num(100)}))
+            .Set("t", "wordWrap", Bool(true))
+            .Set("t", "multiline", Bool(true))
+            .Set("t", "html", Bool(true))
+            .Set("t", "embedFonts", Bool(true))
+            .Set("", "f", New("TextFormat", {Str("T"), Num(10)}))
+            .Set("f", "leading", Num(1))
+            .Do(Call("t", "setNewTextFormat", {Path("f")}))
+            .Set("t", "htmlText", Str(r.html))
+            .Trace(Path("t.textWidth"))
+            .Trace(Path("t.textHeight"));
+        auto font = [](SwfWriter& w) { w.DefineRaw(75, LayoutFont("T", {{u'b', 4096}, {u' ', 2048}})); };
+        EXPECT_EQ(Traces(8, s, font), (std::vector<std::string>{r.width, r.height})) << r.name;
+    }
+}
