@@ -15,6 +15,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   libboost-dev chromium
   liblzma-dev
+  libavcodec-dev libavutil-dev
   scdoc desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev fakeroot file lintian groff-base
 )
 

@@ -59,6 +59,7 @@ PlaceCommand ReadPlace(ByteReader& r, TagCode code, size_t bodyOffset, uint8_t v
     SwfBitReader bits(r);
     if (code == TagCode::PlaceObject) {
         p.characterId = r.U16LE();
+        p.hasCharacter = true;
         p.depth = r.U16LE();
         p.matrix = bits.ReadMatrix();
         if (r.Ok() && !r.AtEnd())
@@ -74,6 +75,7 @@ PlaceCommand ReadPlace(ByteReader& r, TagCode code, size_t bodyOffset, uint8_t v
     const bool hasCharacter = f1 & 0x02;
     if ((f2 & 0x08) || ((f2 & 0x10) && hasCharacter))
         r.CString();  // class name
+    p.hasCharacter = hasCharacter;
     if (hasCharacter)
         p.characterId = r.U16LE();
     if (f1 & 0x04)
@@ -583,6 +585,24 @@ void SwfCharacterLibrary::ReadDefinition(const SwfTag& tag, int nesting)
         SpriteCharacter sprite;
         ReadTimeline(inner, sprite.timeline, frames, nesting + 1);
         AddCharacter(id, std::move(sprite));
+        break;
+    }
+    case TagCode::DefineVideoStream: {
+        std::string error;
+        auto video = ReadVideoStream(body, &error);
+        if (!video)
+            throw SwfParseError(error, tag.bodyOffset);
+        AddCharacter(video->first, std::move(video->second));
+        break;
+    }
+    case TagCode::VideoFrame: {
+        auto it = body.size() >= 2 ? m_characters.find(uint16_t(body[0] | body[1] << 8)) : m_characters.end();
+        auto* video = it == m_characters.end() ? nullptr : std::get_if<VideoCharacter>(&it->second);
+        if (!video)
+            throw SwfParseError("VideoFrame for a stream not defined", tag.bodyOffset);
+        std::string error;
+        if (!AddVideoFrame(*video, body, tag.bodyOffset, &error))
+            throw SwfParseError(error, tag.bodyOffset);
         break;
     }
     case TagCode::CSMTextSettings: {

@@ -7,6 +7,7 @@
 #include "SwfShapeGeometry.h"
 #include "SwfShapeParser.h"
 #include "SwfTypes.h"
+#include "SwfVideo.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -42,7 +43,8 @@ enum ClipEvent : uint32_t {
 struct PlaceCommand {
     uint16_t depth = 0;
     bool move = false;              ///< changes the object already at depth
-    uint16_t characterId = 0;       ///< 0 = none given
+    uint16_t characterId = 0;       ///< 0 = none given, unless hasCharacter
+    bool hasCharacter = false;      ///< the tag names a character (id 0 included)
     std::optional<Matrix> matrix;
     std::optional<ColorTransform> colorTransform;
     std::optional<uint16_t> ratio;
@@ -169,6 +171,6 @@ struct SpriteCharacter {
 };
 
 using Character = std::variant<ShapeCharacter, MorphCharacter, BitmapCharacter, FontCharacter, TextCharacter,
-                               EditTextCharacter, ButtonCharacter, SpriteCharacter>;
+                               EditTextCharacter, ButtonCharacter, SpriteCharacter, VideoCharacter>;
 
 } // namespace fnk::swf

@@ -41,6 +41,8 @@ enum class TagCode : uint16_t {
     DefineFont2 = 48,
     ExportAssets = 56,
     DoInitAction = 59,
+    DefineVideoStream = 60,
+    VideoFrame = 61,
     FileAttributes = 69,
     PlaceObject3 = 70,
     CSMTextSettings = 74,

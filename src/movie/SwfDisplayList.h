@@ -42,6 +42,8 @@ struct SwfDisplayObject {
     bool fromTimeline = true;
     /// The instance of a sprite or button character.
     std::shared_ptr<SwfTimelineInstance> instance;
+    /// The playback of a video character, made when it is first drawn.
+    mutable std::shared_ptr<VideoPlayback> video;
 };
 
 /// A bitmap a script attached to a clip (attachBitmap): drawn above the

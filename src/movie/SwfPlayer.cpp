@@ -235,7 +235,7 @@ void SwfPlayer::Rewind(SwfTimelineInstance& inst, int frame)
                     if (p->blendMode) w.blendMode = p->blendMode;
                     if (p->filters) w.filters = p->filters;
                     if (p->visible) w.visible = p->visible;
-                } else if (!p->move && p->characterId) {
+                } else if (!p->move && (p->characterId || p->hasCharacter)) {
                     PlaceCommand w = *p;
                     wanted[p->depth] = w;
                 }
@@ -263,6 +263,7 @@ void SwfPlayer::Rewind(SwfTimelineInstance& inst, int frame)
                 continue;
             cmd.move = true;
             cmd.characterId = 0;
+            cmd.hasCharacter = false;
             cmd.name.reset();
             cmd.clipActions.clear();
         } else {
@@ -370,14 +371,14 @@ void SwfPlayer::Place(SwfTimelineInstance& inst, const PlaceCommand& p)
         if (!it->second.fromTimeline)
             return;  // the timeline leaves script-made clips alone
     } else if (it == inst.objects.end()) {
-        if (p.characterId == 0 || inst.objects.size() >= kMaxDisplayListSize)
+        if ((p.characterId == 0 && !p.hasCharacter) || inst.objects.size() >= kMaxDisplayListSize)
             return;
         SwfDisplayObject obj;
         obj.depth = p.depth;
         it = inst.objects.emplace(p.depth, std::move(obj)).first;
     } else {
         // A new placement at an occupied depth replaces the object.
-        if (p.characterId == 0)
+        if (p.characterId == 0 && !p.hasCharacter)
             return;
         if (!it->second.fromTimeline)
             return;
@@ -766,6 +767,8 @@ bool SwfPlayer::ObjectBounds(const SwfDisplayObject& obj, const Matrix& m, Rect&
         r = e->bounds;
     else if (const auto* b = std::get_if<BitmapCharacter>(c))
         r = {0, b->width * 20, 0, b->height * 20};
+    else if (const auto* v = std::get_if<VideoCharacter>(c))
+        r = {0, v->width * 20, 0, v->height * 20};
     else
         return false;
     out = Transform(r, m);

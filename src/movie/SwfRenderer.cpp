@@ -396,6 +396,8 @@ private:
         }
         if (const auto* b = std::get_if<BitmapCharacter>(c))
             return device(QRectF(0, 0, b->width, b->height));
+        if (const auto* v = std::get_if<VideoCharacter>(c))
+            return device(QRectF(0, 0, v->width * 20.0, v->height * 20.0));
         return std::nullopt;
     }
 
@@ -715,7 +717,47 @@ private:
                 p.fillRect(box, Qt::black);
             else
                 DrawImage(p, image, box, obj.characterId, cx);
+        } else if (const auto* v = std::get_if<VideoCharacter>(c)) {
+            DrawVideo(p, obj, *v, m, cx, maskMode);
         }
+    }
+
+    /// A placed video: the picture of the frame its ratio names, over the
+    /// stream's width x height.
+    void DrawVideo(QPainter& p, const SwfDisplayObject& obj, const VideoCharacter& v, const Matrix& m,
+                   const ColorTransform& cx, bool maskMode)
+    {
+        const QTransform t = ToQ(m);
+        const QRectF box(0, 0, v.width * 20.0, v.height * 20.0);
+        if (box.isEmpty() || !Spend(p, t, box, 1))
+            return;
+        if (!obj.video || obj.video->CharacterId() != obj.characterId)
+            obj.video = std::make_shared<VideoPlayback>(obj.characterId, m_lib.SharedBitmapMemory());
+        // Video pictures decoded share the frame's decoding budget with bitmaps.
+        int64_t left = m_decodeBudget - m_decodedPixels;
+        const QImage& picture = obj.video->FrameAt(v, m_lib.Movie().Data(), obj.ratio, &left);
+        const int64_t spent = m_decodeBudget - m_decodedPixels - left;
+        m_decodedPixels += spent;
+        m_stats.decodedPixels += spent;
+        if (picture.isNull())
+            return;
+        p.setTransform(t);
+        if (maskMode) {
+            p.fillRect(box, Qt::black);
+            return;
+        }
+        // Shown smaller than decoded, each canvas pixel averages the video
+        // pixels under it (an unrotated video is reduced ahead).
+        const QRectF device = t.mapRect(box);
+        const bool reduce = qFuzzyIsNull(t.m12()) && qFuzzyIsNull(t.m21()) && device.width() < picture.width() &&
+                            device.height() < picture.height();
+        const QImage& shown = reduce ? obj.video->Reduced(QSize(std::max(1, qRound(device.width())),
+                                                                std::max(1, qRound(device.height()))))
+                                     : picture;
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, v.smoothing || reduce);
+        DrawImage(p, shown, box, obj.characterId, cx);
+        p.restore();
     }
 
     /// A clip's own drawing (made by script) below its display list.

@@ -109,6 +109,13 @@ void SwfTimelineWriter::DoAction(const std::vector<uint8_t>& actionBytes)
     AppendTag(m_tags, uint16_t(TagCode::DoAction), actionBytes);
 }
 
+void SwfTimelineWriter::VideoFrame(uint16_t streamId, uint16_t frame, const std::vector<uint8_t>& packet)
+{
+    std::vector<uint8_t> body{uint8_t(streamId), uint8_t(streamId >> 8), uint8_t(frame), uint8_t(frame >> 8)};
+    body.insert(body.end(), packet.begin(), packet.end());
+    AppendTag(m_tags, uint16_t(TagCode::VideoFrame), body, true);
+}
+
 void SwfTimelineWriter::RawTag(uint16_t code, const std::vector<uint8_t>& body)
 {
     AppendTag(m_tags, code, body);

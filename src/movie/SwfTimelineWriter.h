@@ -36,6 +36,8 @@ public:
     void ShowFrame();
     void FrameLabel(const std::string& label);
     void DoAction(const std::vector<uint8_t>& actionBytes);
+    /// One packet of a video stream (VideoFrame).
+    void VideoFrame(uint16_t streamId, uint16_t frame, const std::vector<uint8_t>& packet);
     /// Any tag, written as it is (for tests of tags the reader must skip).
     void RawTag(uint16_t code, const std::vector<uint8_t>& body);
 

@@ -485,6 +485,14 @@ uint16_t SwfWriter::DefineButton(const ButtonPlan& plan)
     return id;
 }
 
+uint16_t SwfWriter::DefineVideoStream(const VideoStreamPlan& plan)
+{
+    const uint8_t flags = uint8_t((plan.deblocking & 7) << 1 | (plan.smoothing ? 1 : 0));
+    return DefineRaw(uint16_t(TagCode::DefineVideoStream),
+                     {uint8_t(plan.frameCount), uint8_t(plan.frameCount >> 8), uint8_t(plan.width),
+                      uint8_t(plan.width >> 8), uint8_t(plan.height), uint8_t(plan.height >> 8), flags, plan.codec});
+}
+
 uint16_t SwfWriter::DefineRaw(uint16_t code, const std::vector<uint8_t>& bodyAfterId)
 {
     uint16_t id = NextId();

@@ -55,6 +55,16 @@ struct ButtonPlan {
     bool trackAsMenu = false;
 };
 
+/// What DefineVideoStream declares; the frames follow in VideoFrame tags
+/// on a timeline (SwfTimelineWriter::VideoFrame).
+struct VideoStreamPlan {
+    uint16_t frameCount = 1;
+    uint16_t width = 0, height = 0;  ///< pixels
+    uint8_t deblocking = 0;          ///< 0 as the packets say, 1 off, 2.. on
+    bool smoothing = false;
+    uint8_t codec = 2;               ///< 2 H.263, 3 screen video, 4 VP6, 5 VP6 with alpha
+};
+
 class SwfWriter {
 public:
     /// version 1..10; frame in twips; frame rate in frames per second.
@@ -77,6 +87,7 @@ public:
     uint16_t DefineSprite(const SwfTimelineWriter& timeline);
     /// A button with its state records and transition actions (DefineButton2).
     uint16_t DefineButton(const ButtonPlan& plan);
+    uint16_t DefineVideoStream(const VideoStreamPlan& plan);
     /// Any definition tag with its character id written first.
     uint16_t DefineRaw(uint16_t code, const std::vector<uint8_t>& bodyAfterId);
 

@@ -32,6 +32,7 @@ const char* KindName(const fnk::swf::Character& c)
     if (std::holds_alternative<TextCharacter>(c)) return "text";
     if (std::holds_alternative<EditTextCharacter>(c)) return "edittext";
     if (std::holds_alternative<ButtonCharacter>(c)) return "button";
+    if (std::holds_alternative<VideoCharacter>(c)) return "video";
     return "sprite";
 }
 
