@@ -31,7 +31,7 @@ enum class Setting : uint8_t {
     Object,   ///< any value, kept as it is
 };
 
-struct SettingSpec {
+struct SettingInfo {
     const char* name;
     Setting kind;
     double lo = 0, hi = 0;
@@ -39,25 +39,25 @@ struct SettingSpec {
 
 /// One filter class: its constructor's parameters, which are also its
 /// properties, with their defaults.
-struct ClassSpec {
+struct FilterClassInfo {
     const char* name;
     int kind;  ///< FilterKind, or -1 for a filter that is not drawn
-    std::vector<std::pair<SettingSpec, Avm1Value>> settings;
+    std::vector<std::pair<SettingInfo, Avm1Value>> settings;
 };
 
 constexpr double kBig = 1e300;
 
-const std::vector<ClassSpec>& Classes()
+const std::vector<FilterClassInfo>& Classes()
 {
-    auto range = [](const char* n, double lo, double hi) { return SettingSpec{n, Setting::Range, lo, hi}; };
-    auto integer = [](const char* n, double lo, double hi) { return SettingSpec{n, Setting::Integer, lo, hi}; };
-    auto plain = [](const char* n, Setting k) { return SettingSpec{n, k}; };
-    const SettingSpec distance = plain("distance", Setting::Number), angle = plain("angle", Setting::Number);
-    const SettingSpec blurX = range("blurX", 0, kMaxFilterBlur), blurY = range("blurY", 0, kMaxFilterBlur);
-    const SettingSpec strength = range("strength", 0, 255), quality = integer("quality", 0, kMaxFilterPasses);
-    const SettingSpec alpha = range("alpha", 0, 1), color = plain("color", Setting::Color);
-    const SettingSpec inner = plain("inner", Setting::Bool), knockout = plain("knockout", Setting::Bool);
-    static const std::vector<ClassSpec> classes = {
+    auto range = [](const char* n, double lo, double hi) { return SettingInfo{n, Setting::Range, lo, hi}; };
+    auto integer = [](const char* n, double lo, double hi) { return SettingInfo{n, Setting::Integer, lo, hi}; };
+    auto plain = [](const char* n, Setting k) { return SettingInfo{n, k}; };
+    const SettingInfo distance = plain("distance", Setting::Number), angle = plain("angle", Setting::Number);
+    const SettingInfo blurX = range("blurX", 0, kMaxFilterBlur), blurY = range("blurY", 0, kMaxFilterBlur);
+    const SettingInfo strength = range("strength", 0, 255), quality = integer("quality", 0, kMaxFilterPasses);
+    const SettingInfo alpha = range("alpha", 0, 1), color = plain("color", Setting::Color);
+    const SettingInfo inner = plain("inner", Setting::Bool), knockout = plain("knockout", Setting::Bool);
+    static const std::vector<FilterClassInfo> classes = {
         {"BevelFilter", int(FilterKind::Bevel),
          {{distance, 4}, {angle, 45}, {plain("highlightColor", Setting::Color), 0xFFFFFF},
           {range("highlightAlpha", 0, 1), 1}, {plain("shadowColor", Setting::Color), 0},
@@ -101,7 +101,7 @@ constexpr size_t kMaxFilterArray = size_t(kMaxConvolutionSide) * kMaxConvolution
 /// The native state of a filter object.
 class FilterState : public Avm1Host {
 public:
-    const ClassSpec* spec = nullptr;
+    const FilterClassInfo* info = nullptr;
     std::map<std::string, Avm1Value> values;
     std::map<std::string, std::vector<double>> arrays;
 
@@ -144,7 +144,7 @@ std::vector<double> IdentityColorMatrix()
 
 /// Stores a setting as the player holds it; a value it cannot take leaves
 /// the setting as it was.
-void Store(Avm1Vm& vm, FilterState& st, const SettingSpec& s, const Avm1Value& v)
+void Store(Avm1Vm& vm, FilterState& st, const SettingInfo& s, const Avm1Value& v)
 {
     switch (s.kind) {
     case Setting::Number:
@@ -183,7 +183,7 @@ void Store(Avm1Vm& vm, FilterState& st, const SettingSpec& s, const Avm1Value& v
             const double d = vm.ToNumber(v.o->elements[i]);
             nums.push_back(std::isfinite(d) ? d : 0.0);
         }
-        if (st.spec && std::string(st.spec->name) == "ColorMatrixFilter")
+        if (st.info && std::string(st.info->name) == "ColorMatrixFilter")
             nums.resize(20, 0.0);
         st.arrays[s.name] = std::move(nums);
         break;
@@ -194,7 +194,7 @@ void Store(Avm1Vm& vm, FilterState& st, const SettingSpec& s, const Avm1Value& v
     }
 }
 
-Avm1Value Read(Avm1Vm& vm, const FilterState& st, const SettingSpec& s)
+Avm1Value Read(Avm1Vm& vm, const FilterState& st, const SettingInfo& s)
 {
     if (s.kind == Setting::Numbers) {
         std::vector<Avm1Value> items;
@@ -222,10 +222,10 @@ void SetType(SwfFilter& f, const std::string& type)
 /// is not drawn.
 std::optional<SwfFilter> ToSwf(const FilterState& st)
 {
-    if (!st.spec || st.spec->kind < 0)
+    if (!st.info || st.info->kind < 0)
         return std::nullopt;
     SwfFilter f;
-    f.kind = FilterKind(st.spec->kind);
+    f.kind = FilterKind(st.info->kind);
     f.blurX = st.Num("blurX");
     f.blurY = st.Num("blurY");
     f.passes = static_cast<int>(st.Num("quality"));
@@ -359,16 +359,16 @@ void FromSwf(FilterState& st, const SwfFilter& f)
 /// through the class as flash.filters names it.
 Avm1Object* NewFilterObject(Avm1Vm& vm, const SwfFilter& f)
 {
-    for (const ClassSpec& spec : Classes()) {
-        if (spec.kind != int(f.kind))
+    for (const FilterClassInfo& info : Classes()) {
+        if (info.kind != int(f.kind))
             continue;
         Avm1Value flash = vm.Get(vm.Global(), "flash");
         Avm1Value package = flash.IsObject() ? vm.Get(flash.o, "filters") : Avm1Value();
-        Avm1Value ctor = package.IsObject() ? vm.Get(package.o, spec.name) : Avm1Value();
+        Avm1Value ctor = package.IsObject() ? vm.Get(package.o, info.name) : Avm1Value();
         Avm1Value proto = ctor.IsObject() ? vm.Get(ctor.o, "prototype") : Avm1Value();
         Avm1Object* o = vm.NewObject(proto.IsObject() ? proto.o : nullptr);
         auto st = std::make_shared<FilterState>();
-        st->spec = &spec;
+        st->info = &info;
         FromSwf(*st, f);
         o->host = std::move(st);
         if (ctor.IsObject())
@@ -400,15 +400,15 @@ void Avm1InstallFilters(Avm1Vm& vm, Avm1Object* filtersPackage)
         return Avm1Value(copy);
     });
 
-    for (const ClassSpec& spec : Classes()) {
-        const ClassSpec* sp = &spec;
+    for (const FilterClassInfo& info : Classes()) {
+        const FilterClassInfo* sp = &info;
         Avm1Object* proto = vm.NewObject(baseProto);
         Avm1Object* ctor = vm.NewFunction(
             [sp](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
                 if (!self)
                     return {};
                 auto st = std::make_shared<FilterState>();
-                st->spec = sp;
+                st->info = sp;
                 for (size_t i = 0; i < sp->settings.size(); ++i) {
                     const auto& [s, def] = sp->settings[i];
                     const Avm1Value given = Arg(args, i);
@@ -430,10 +430,10 @@ void Avm1InstallFilters(Avm1Vm& vm, Avm1Object* filtersPackage)
             },
             proto);
         proto->SetOwn("constructor", Avm1Value(ctor), kDontEnum | kDontDelete);
-        filtersPackage->SetOwn(spec.name, Avm1Value(ctor), kDontEnum);
+        filtersPackage->SetOwn(info.name, Avm1Value(ctor), kDontEnum);
         vm.KeepAlive(ctor);
-        for (const auto& [setting, def] : spec.settings) {
-            const SettingSpec s = setting;
+        for (const auto& [setting, def] : info.settings) {
+            const SettingInfo s = setting;
             Avm1Property& p = proto->SetOwn(s.name, Avm1Value(), kDontDelete);
             p.getter = vm.NewFunction([s](Avm1Vm& vm, Avm1Object* self, Avm1Args) -> Avm1Value {
                 FilterState* st = StateOf(self);
