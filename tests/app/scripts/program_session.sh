@@ -49,6 +49,11 @@ fail() {
   [ -n "${KEEP_WORK:-}" ] && [ -x "${BUILD:-}/bin/vantrelle-tool" ] &&
     "$BUILD/bin/vantrelle-tool" screen-shot --out "$WORK/failure.png" >/dev/null 2>&1 || true
   [ -f "$WORK/program.err" ] && sed 's/^/  program: /' "$WORK/program.err" >&2
+  # A lost display is told apart from a fault of the program.
+  if [ -n "${XVFB_PID:-}" ] && ! kill -0 "$XVFB_PID" 2>/dev/null; then
+    echo "  the X server of $DISPLAY had ended" >&2
+  fi
+  [ -s "$WORK/xvfb.log" ] && sed 's/^/  Xvfb: /' "$WORK/xvfb.log" >&2
   exit 1
 }
 
