@@ -113,6 +113,7 @@ struct Avm1Builtins {
                 out += vm.ToString(v);
             vm.CheckLength(out.size());
         }
+        Avm1CountWorkBytes(out.size() + n * sizeof(Avm1Value));
         return out;
     }
     static int CompareForSort(Avm1Vm& vm, const Avm1Value& x, const Avm1Value& y, uint32_t flags, const Avm1Value& fn)
@@ -277,8 +278,10 @@ void Avm1Builtins::InstallArray(Avm1Vm& vm, Avm1Object* g)
         if (args.size() == 1 && args[0].IsNumber()) {
             double n = args[0].n;
             Avm1Object* a = vm.NewArray();
-            if (n >= 0 && n <= double(kAvm1MaxArrayLength) && n == std::floor(n))
+            if (n >= 0 && n <= double(kAvm1MaxArrayLength) && n == std::floor(n)) {
+                Avm1CountWorkBytes(static_cast<size_t>(n) * sizeof(Avm1Value));
                 a->elements.resize(static_cast<size_t>(n));
+            }
             return Avm1Value(a);
         }
         return Avm1Value(vm.NewArray(std::vector<Avm1Value>(args.begin(), args.end())));
@@ -287,6 +290,17 @@ void Avm1Builtins::InstallArray(Avm1Vm& vm, Avm1Object* g)
                                {"RETURNINDEXEDARRAY", 8}, {"NUMERIC", 16}})
         arrayCtor->SetOwn(name, Avm1Value(value), kDontEnum | kDontDelete | kReadOnly);
     auto arr = [](Avm1Object* self) { return self && self->kind == Avm1Object::Kind::Array; };
+    // The work of a method that moves or visits every element, charged to the budget.
+    auto walk = [](const Avm1Object* self, size_t times = 1) {
+        Avm1CountWorkBytes(self->elements.size() * times * sizeof(Avm1Value));
+    };
+    // Comparisons of a sort: n log n.
+    auto sortWork = [](size_t n) {
+        size_t log = 1;
+        while ((size_t(1) << log) < n)
+            ++log;
+        return log;
+    };
     vm.Method(ap, "push", [arr](Avm1Vm&, Avm1Object* self, Avm1Args args) -> Avm1Value {
         if (!arr(self))
             return {};
@@ -303,16 +317,18 @@ void Avm1Builtins::InstallArray(Avm1Vm& vm, Avm1Object* g)
         self->elements.pop_back();
         return v;
     });
-    vm.Method(ap, "shift", [arr](Avm1Vm&, Avm1Object* self, Avm1Args) -> Avm1Value {
+    vm.Method(ap, "shift", [arr, walk](Avm1Vm&, Avm1Object* self, Avm1Args) -> Avm1Value {
         if (!arr(self) || self->elements.empty())
             return {};
+        walk(self);
         Avm1Value v = self->elements.front();
         self->elements.erase(self->elements.begin());
         return v;
     });
-    vm.Method(ap, "unshift", [arr](Avm1Vm&, Avm1Object* self, Avm1Args args) -> Avm1Value {
+    vm.Method(ap, "unshift", [arr, walk](Avm1Vm&, Avm1Object* self, Avm1Args args) -> Avm1Value {
         if (!arr(self))
             return {};
+        walk(self);
         if (self->elements.size() + args.size() > kAvm1MaxArrayLength)
             throw Avm1Abort{"array too long"};
         self->elements.insert(self->elements.begin(), args.begin(), args.end());
@@ -329,9 +345,11 @@ void Avm1Builtins::InstallArray(Avm1Vm& vm, Avm1Object* g)
             return Avm1Value("[object Object]");
         return Join(vm, self, ",");
     });
-    vm.Method(ap, "reverse", [arr](Avm1Vm&, Avm1Object* self, Avm1Args) -> Avm1Value {
-        if (arr(self))
+    vm.Method(ap, "reverse", [arr, walk](Avm1Vm&, Avm1Object* self, Avm1Args) -> Avm1Value {
+        if (arr(self)) {
+            walk(self);
             std::reverse(self->elements.begin(), self->elements.end());
+        }
         return Avm1Value(self);
     });
     vm.Method(ap, "concat", [arr](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
@@ -344,6 +362,7 @@ void Avm1Builtins::InstallArray(Avm1Vm& vm, Avm1Object* g)
             if (out.size() > kAvm1MaxArrayLength)
                 throw Avm1Abort{"array too long"};
         }
+        Avm1CountWorkBytes(out.size() * sizeof(Avm1Value));
         return Avm1Value(vm.NewArray(std::move(out)));
     });
     auto clampIndex = [](double d, size_t len) -> size_t {
@@ -361,13 +380,16 @@ void Avm1Builtins::InstallArray(Avm1Vm& vm, Avm1Object* g)
         size_t s = args.empty() ? 0 : clampIndex(vm.ToNumber(args[0]), len);
         size_t e = args.size() < 2 || args[1].IsUndefined() ? len : clampIndex(vm.ToNumber(args[1]), len);
         std::vector<Avm1Value> out;
+        if (e > s)
+            Avm1CountWorkBytes((e - s) * sizeof(Avm1Value));
         for (size_t i = s; i < e; ++i)
             out.push_back(self->elements[i]);
         return Avm1Value(vm.NewArray(std::move(out)));
     });
-    vm.Method(ap, "splice", [arr, clampIndex](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
+    vm.Method(ap, "splice", [arr, walk, clampIndex](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         if (!arr(self) || args.empty())
             return {};
+        walk(self);
         size_t len = self->elements.size();
         size_t s = clampIndex(vm.ToNumber(args[0]), len);
         size_t count = len - s;
@@ -381,9 +403,10 @@ void Avm1Builtins::InstallArray(Avm1Vm& vm, Avm1Object* g)
             self->elements.insert(self->elements.begin() + long(s), args.begin() + 2, args.end());
         return Avm1Value(vm.NewArray(std::move(removed)));
     });
-    vm.Method(ap, "sort", [arr](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
+    vm.Method(ap, "sort", [arr, walk, sortWork](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         if (!arr(self))
             return {};
+        walk(self, sortWork(self->elements.size()));
         Avm1Value fn;
         uint32_t flags = 0;
         size_t i = 0;
@@ -413,9 +436,10 @@ void Avm1Builtins::InstallArray(Avm1Vm& vm, Avm1Object* g)
             self->elements[k] = elems[order[k]];
         return Avm1Value(self);
     });
-    vm.Method(ap, "sortOn", [arr](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
+    vm.Method(ap, "sortOn", [arr, walk, sortWork](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
         if (!arr(self) || args.empty())
             return {};
+        walk(self, sortWork(self->elements.size()));
         std::string field = vm.ToString(args[0]);
         uint32_t flags = args.size() > 1 ? static_cast<uint32_t>(vm.ToInt32(args[1])) : 0;
         auto elems = self->elements;
@@ -493,6 +517,7 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
             s += vm.ToString(v);
             vm.CheckLength(s.size());
         }
+        Avm1CountWorkBytes(s.size());
         return s;
     });
     vm.Method(sp, "indexOf", [](Avm1Vm& vm, Avm1Object* self, Avm1Args args) -> Avm1Value {
@@ -613,6 +638,7 @@ void Avm1Builtins::InstallString(Avm1Vm& vm, Avm1Object* g)
         }
         if (parts.size() > limit)
             parts.resize(limit);
+        Avm1CountWorkBytes(parts.size() * sizeof(Avm1Value));
         return Avm1Value(vm.NewArray(std::move(parts)));
     });
     vm.Method(sp, "toLowerCase", [](Avm1Vm& vm, Avm1Object* self, Avm1Args) -> Avm1Value {

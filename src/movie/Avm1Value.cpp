@@ -42,6 +42,25 @@ const Avm1Property* Avm1Object::FindOwn(const std::string& name) const
     return it == m_index.end() ? nullptr : &m_slots[it->second].prop;
 }
 
+namespace {
+size_t TextBytes(const std::string& s)
+{
+    return s.capacity() > 15 ? s.capacity() + 1 : 0;
+}
+} // namespace
+
+size_t Avm1Object::Footprint() const
+{
+    size_t n = sizeof(Avm1Object) + TextBytes(className) + TextBytes(primitive.s);
+    n += elements.capacity() * sizeof(Avm1Value);
+    for (const Avm1Value& v : elements)
+        n += TextBytes(v.s);
+    // A slot, its name and the index entry that finds it.
+    for (const Slot& slot : m_slots)
+        n += sizeof(Slot) + 2 * TextBytes(slot.name) + 48 + TextBytes(slot.prop.value.s);
+    return n;
+}
+
 Avm1Property& Avm1Object::SetOwn(const std::string& name, Avm1Value v, uint8_t flags)
 {
     std::string key = Key(name);

@@ -17,6 +17,14 @@ class Avm1Object;
 class Avm1Vm;
 class SwfTimelineInstance;
 
+/// Bytes of text and elements copied or walked on this thread since the
+/// machine last charged them: a script buys such work by the megabyte with
+/// one action (a long string appended to, read or copied again and again),
+/// so the machine charges it to the frame's budget (Avm1Vm::Run).
+inline thread_local uint64_t tAvm1WorkBytes = 0;
+
+inline void Avm1CountWorkBytes(uint64_t n) { tAvm1WorkBytes += n; }
+
 struct Avm1Value {
     enum class Kind : uint8_t { Undefined, Null, Bool, Number, String, Object };
     Kind kind = Kind::Undefined;
@@ -26,6 +34,20 @@ struct Avm1Value {
     Avm1Object* o = nullptr;
 
     Avm1Value() = default;
+    Avm1Value(const Avm1Value& v) : kind(v.kind), b(v.b), n(v.n), s(v.s), o(v.o) { Avm1CountWorkBytes(s.size()); }
+    Avm1Value(Avm1Value&&) noexcept = default;
+    Avm1Value& operator=(const Avm1Value& v)
+    {
+        kind = v.kind;
+        b = v.b;
+        n = v.n;
+        s = v.s;
+        o = v.o;
+        Avm1CountWorkBytes(s.size());
+        return *this;
+    }
+    Avm1Value& operator=(Avm1Value&&) noexcept = default;
+    ~Avm1Value() = default;
     static Avm1Value Null() { Avm1Value v; v.kind = Kind::Null; return v; }
     Avm1Value(bool x) : kind(Kind::Bool), b(x) {}
     Avm1Value(double x) : kind(Kind::Number), n(x) {}
@@ -152,6 +174,9 @@ public:
     std::vector<std::string> OwnNames(bool enumerableOnly) const;
     bool CaseSensitive() const { return m_cs; }
     size_t PropertyCount() const { return m_index.size(); }
+    /// About the memory the object holds: itself, its properties, elements
+    /// and their text (native state of hosts left out: those bound their own).
+    size_t Footprint() const;
 
     template <class F>
     void ForEachValue(F&& f)

@@ -309,6 +309,7 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
         if (name == "length") {
             double n = ToNumber(v);
             if (n >= 0 && n <= double(kAvm1MaxArrayLength)) {
+                Avm1CountWorkBytes(static_cast<size_t>(n) * sizeof(Avm1Value));
                 o->elements.resize(static_cast<size_t>(n));
                 if (o->elementOrder && o->elementOrder->stamp.size() > o->elements.size())
                     o->elementOrder->stamp.resize(o->elements.size());
@@ -321,8 +322,10 @@ void Avm1Vm::Set(Avm1Object* o, const std::string& name, const Avm1Value& vIn)
             // Skipping indexes leaves holes: from then on the order of assignment is kept.
             if (idx > o->elements.size() && !o->elementOrder)
                 o->elementOrder = std::make_unique<Avm1ElementOrder>(o->elements.size());
-            if (idx >= o->elements.size())
+            if (idx >= o->elements.size()) {
+                Avm1CountWorkBytes((idx + 1 - o->elements.size()) * sizeof(Avm1Value));
                 o->elements.resize(idx + 1);
+            }
             o->elements[idx] = v;
             if (o->elementOrder)
                 o->elementOrder->Assign(idx);
@@ -599,7 +602,9 @@ std::string Avm1Vm::ToString(const Avm1Value& v)
     case Avm1Value::Kind::Null: return "null";
     case Avm1Value::Kind::Bool: return m_version < 5 ? (v.b ? "1" : "0") : (v.b ? "true" : "false");
     case Avm1Value::Kind::Number: return NumberToString(v.n);
-    case Avm1Value::Kind::String: return v.s;
+    case Avm1Value::Kind::String:
+        Avm1CountWorkBytes(v.s.size());
+        return v.s;
     case Avm1Value::Kind::Object: {
         if (v.o->kind == Avm1Object::Kind::Clip) {
             if (auto clip = v.o->clip.lock())
@@ -1256,6 +1261,7 @@ Avm1Value Avm1Vm::CallMethod(Frame& f, const Avm1Value& obj, const std::string& 
 void Avm1Vm::BeginFrame()
 {
     m_budget = m_frameBudget;
+    tAvm1WorkBytes = 0;
     ++m_frameClock;
 }
 
@@ -1341,7 +1347,11 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
     const size_t start = f.pc;
     const uint8_t* code = f.code.data();
     const size_t size = f.code.size();
+    if (!m_halted.empty())
+        throw Avm1Abort{m_halted};
     while (f.pc < end && f.pc >= start) {
+        if (tAvm1WorkBytes >= kAvm1BytesPerAction) [[unlikely]]
+            ChargeWorkBytes();
         if (m_budget == 0)
             throw Avm1Abort{"instruction limit reached"};
         --m_budget;
@@ -1529,6 +1539,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
         case 0x21: {  // StringAdd
             std::string b = ToString(f.Pop()), x = ToString(f.Pop());
             CheckLength(x.size() + b.size());
+            Avm1CountWorkBytes(x.size() + b.size());
             f.Push(x + b);
             break;
         }
@@ -1807,6 +1818,7 @@ Avm1Vm::Flow Avm1Vm::Run(Frame& f, size_t end)
                 std::string sx = ToString(x.IsObject() ? xv : x);
                 std::string sb = ToString(b.IsObject() ? bv : b);
                 CheckLength(sx.size() + sb.size());
+                Avm1CountWorkBytes(sx.size() + sb.size());
                 f.Push(sx + sb);
             } else {
                 const double nx = ToNumber(x.IsObject() ? xv : x);
@@ -2260,11 +2272,50 @@ void Avm1Vm::MarkClip(SwfTimelineInstance& clip)
             MarkClip(*obj.instance);
 }
 
+void Avm1Vm::ChargeWorkBytes()
+{
+    const uint64_t n = tAvm1WorkBytes;
+    tAvm1WorkBytes = n % kAvm1BytesPerAction;
+    ChargeWork(n / kAvm1BytesPerAction);
+    m_bytesSinceCollect += n;
+    m_bytesSinceMeasure += n;
+    if (m_bytesSinceMeasure >= kAvm1MeasureEveryBytes) {
+        m_bytesSinceMeasure = 0;
+        if (HeapBytes() > 2 * kAvm1MaxHeapBytes) {
+            Halt("script memory limit reached");
+            throw Avm1Abort{m_halted};
+        }
+    }
+}
+
+void Avm1Vm::Halt(const std::string& reason)
+{
+    m_halted = reason;
+    m_lastAbort = reason;
+}
+
+size_t Avm1Vm::HeapBytes()
+{
+    size_t n = 0;
+    for (const auto& o : m_heap)
+        n += o->Footprint();
+    // Text fields hold their text as UTF-16 with a format index per unit.
+    m_player.ForEachInstance([&](SwfTimelineInstance& c) {
+        if (c.textField)
+            n += c.textField->Text().size() * 4;
+    });
+    return n;
+}
+
 void Avm1Vm::Collect()
 {
-    if (!m_frames.empty() || m_sinceCollect < 4096)
+    if (!m_frames.empty())
+        return;
+    const bool measure = m_bytesSinceCollect >= kAvm1CollectEveryBytes;
+    if (m_sinceCollect < 4096 && !measure)
         return;
     m_sinceCollect = 0;
+    m_bytesSinceCollect = 0;
     for (auto& o : m_heap)
         o->marked = false;
     Mark(m_global);
@@ -2291,6 +2342,8 @@ void Avm1Vm::Collect()
         if (o->marked)
             kept.push_back(std::move(o));
     m_heap = std::move(kept);
+    if (measure && m_halted.empty() && HeapBytes() > kAvm1MaxHeapBytes)
+        Halt("script memory limit reached");
 }
 
 void Avm1Vm::RunIntervals()

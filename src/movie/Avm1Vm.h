@@ -51,6 +51,20 @@ constexpr size_t kAvm1MaxObjects = 200000;
 constexpr size_t kAvm1MaxStringLength = 4u * 1024u * 1024u;
 constexpr size_t kAvm1MaxArrayLength = 1u << 20;
 constexpr size_t kAvm1MaxStack = 65536;
+/// Text and elements copied or walked that cost one action, about what a
+/// plain action costs in time, so a frame at its bound has copied at most
+/// 768 MB (about as long as its 3 million actions take).
+constexpr uint64_t kAvm1BytesPerAction = 256;
+/// Memory a movie's script objects, their text and elements and its text
+/// fields may keep from one frame to the next; past it the movie's scripts
+/// stop for good (the movie goes on playing its timeline). Within a frame,
+/// where unreachable objects cannot be collected yet, twice as much.
+constexpr size_t kAvm1MaxHeapBytes = 128u * 1024u * 1024u;
+/// Bytes copied or made that call for a collection of unreachable objects
+/// and a measure of the memory kept at the end of the frame.
+constexpr uint64_t kAvm1CollectEveryBytes = 16u * 1024u * 1024u;
+/// Bytes copied or made within a frame between two measures of its memory.
+constexpr uint64_t kAvm1MeasureEveryBytes = 64u * 1024u * 1024u;
 /// Hooks (watchers, getters, setters) of one property running inside each
 /// other; past it the property reads and stores its value directly.
 constexpr int kAvm1MaxHookDepth = 65;
@@ -90,7 +104,11 @@ public:
     /// Starts a new frame: resets the instruction budget and moves the frame clock.
     void BeginFrame();
     /// Starts handling an input event: resets the instruction budget.
-    void BeginEvent() { m_budget = m_frameBudget; }
+    void BeginEvent()
+    {
+        m_budget = m_frameBudget;
+        tAvm1WorkBytes = 0;
+    }
     /// Lowers the actions a frame or event may run in machines made from now
     /// on in this process (never above kAvm1MaxInstructionsPerFrame), for
     /// harnesses whose runs must stay short under slow instrumentation.
@@ -99,6 +117,10 @@ public:
     /// script cannot buy unbounded work with few actions; when the budget
     /// runs out the script stops at its next action.
     void ChargeWork(uint64_t units) { m_budget = units >= m_budget ? 0 : m_budget - units; }
+    /// Memory the script objects and text fields hold now (Footprint of each).
+    size_t HeapBytes();
+    /// Why the movie's scripts were stopped for good, or empty.
+    const std::string& Halted() const { return m_halted; }
     /// Calls the intervals and timeouts that are due on the frame clock.
     void RunIntervals();
     /// Runs a block inside the running script (the Call action), sharing its bounds.
@@ -251,6 +273,13 @@ private:
     int m_depth = 0;
     uintptr_t m_stackTop = 0;  ///< frame address at depth 0
     size_t m_sinceCollect = 0;
+    uint64_t m_bytesSinceMeasure = 0;
+    uint64_t m_bytesSinceCollect = 0;
+    std::string m_halted;
+    /// Charges the bytes counted in tAvm1WorkBytes to the budget.
+    void ChargeWorkBytes();
+    /// Stops the movie's scripts for good.
+    void Halt(const std::string& reason);
     std::string m_lastAbort;
     std::vector<Frame*> m_frames;
     /// The prototype the next called function was found on (its `super` is
