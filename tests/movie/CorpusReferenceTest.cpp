@@ -6,6 +6,9 @@
 // The summary says how many pass.
 #include "AtomicFile.h"
 #include "MovieSnapshot.h"
+#include "SwfCharacterLibrary.h"
+#include "SwfPlayer.h"
+#include "SwfRenderer.h"
 
 #include "SharedData.h"
 
@@ -124,6 +127,68 @@ TEST(CorpusReference, FirstFramesMatchReferences)
     // The list must not outlive its entries: a listed movie that matches now
     // is taken off it.
     EXPECT_TRUE(stale.empty()) << "listed in known_failures.tsv but matching now:\n" << stale;
+}
+
+struct SecondJudge {
+    std::string name, image;
+    int frame = 1;
+};
+
+/// Rows of effects_judged_again.tsv: name, image beside the movie, frame.
+std::vector<SecondJudge> SecondJudges()
+{
+    std::vector<SecondJudge> rows;
+    std::ifstream in(fs::path(VANTRELLE_TEST_DATA) / "movie" / "effects_judged_again.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        SecondJudge j;
+        std::string frame;
+        std::getline(fields, j.name, '\t');
+        std::getline(fields, j.image, '\t');
+        std::getline(fields, frame, '\t');
+        j.frame = std::atoi(frame.c_str());
+        rows.push_back(j);
+    }
+    return rows;
+}
+
+// The reference renderer draws no filters and no blend modes. The movies
+// that show them are listed as known failures, and judged here against an
+// image that does show them: the real player's screenshot or the image the
+// movie's own suite expects, each at the frame it was taken.
+TEST(CorpusReference, EffectsTheReferenceLeavesOutMatchTheImagesThatShowThem)
+{
+    VANTRELLE_REQUIRE_SHARED_DATA(kCorpus);
+    const auto known = KnownFailures();
+    const auto judges = SecondJudges();
+    ASSERT_FALSE(judges.empty());
+    int matched = 0;
+    std::ostringstream failures;
+    for (const SecondJudge& j : judges) {
+        SCOPED_TRACE(j.name);
+        EXPECT_TRUE(known.count(j.name)) << "judged again but not a known failure";
+        ASSERT_GE(j.frame, 1);
+        QImage expected(QString::fromStdString((kCorpus / j.image).string()));
+        auto bytes = fnk::ReadFileBounded(kCorpus / j.name, 64u * 1024u * 1024u);
+        ASSERT_FALSE(expected.isNull());
+        ASSERT_TRUE(bytes);
+        fnk::swf::SwfPlayer player(fnk::swf::SwfCharacterLibrary::Load(*bytes));
+        for (int f = 1; f < j.frame; ++f)
+            player.Tick();
+        const QImage img = fnk::swf::SwfRenderer::Render(player, expected.size(), false);
+        ASSERT_FALSE(img.isNull());
+        const double share = DifferingShare(img, expected);
+        if (share <= kMaxDifferingShare)
+            ++matched;
+        else
+            failures << j.name << '\t' << j.image << '\t' << share << '\n';
+    }
+    std::cout << "effects: " << matched << " of " << judges.size()
+              << " movies the reference draws without their effects match an image that shows them\n";
+    EXPECT_TRUE(failures.str().empty()) << "not matching (name, image, differing share):\n" << failures.str();
 }
 
 TEST(CorpusReference, KnownFailuresNameCorpusMoviesWithReasons)
