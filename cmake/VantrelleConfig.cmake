@@ -19,11 +19,23 @@ endif()
 set(VANTRELLE_SHARE_DIR ${CMAKE_BINARY_DIR}/share/vantrelle)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# Headers most sources of a target include (the standard library, Qt,
+# GoogleTest) take seconds to parse in every source: each target parses
+# them once into a precompiled header instead.
+option(VANTRELLE_PCH "Precompile the common heavy headers of each target" ON)
+set(VANTRELLE_STD_HEADERS <algorithm> <cstdint> <functional> <map> <memory> <optional> <set> <span>
+    <string> <unordered_map> <vector>)
+function(vantrelle_precompile target)
+  if(VANTRELLE_PCH)
+    target_precompile_headers(${target} PRIVATE ${VANTRELLE_STD_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # Adds a static library from every .cpp in the calling folder. A folder
 # with no sources yet becomes an interface library with the same links, so
 # the targets that depend on it build from the first commit.
 function(vantrelle_add_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS;EXCLUDE;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${ex}$")
@@ -32,6 +44,7 @@ function(vantrelle_add_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC vantrelle_config ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+    vantrelle_precompile(${name} ${ARG_PRECOMPILE})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
