@@ -12,16 +12,19 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic xvfb xauth curl
   xdotool x11-utils procps jq
-  clang-14 libclang-rt-14-dev
   libboost-dev chromium
   liblzma-dev
   libavcodec-dev libavutil-dev
   scdoc desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev fakeroot file lintian groff-base
 )
 
+# Only the fuzz targets need clang (scripts/sanitize-and-fuzz.sh).
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+# Installs PACKAGES and the extra packages named as arguments, when missing.
 install_missing_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -44,15 +47,20 @@ private_runtime_dir() {
   fi
 }
 
+# Optimised without debugging information, which takes a third of the
+# compile time (the sanitizer build of scripts/sanitize-and-fuzz.sh keeps it
+# for its reports).
+BUILD_TYPE_ARGS=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
+
 configure_and_build() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "${BUILD_TYPE_ARGS[@]}" "$@"
   cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
 }
 
 # Configures, then builds only the named targets (and the targets that
 # exist among the optional ones).
 configure_and_build_targets() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "${BUILD_TYPE_ARGS[@]}" >/dev/null
   local targets=("$@")
   if cmake --build "$BUILD_DIR" --target help | grep -q '^vantrelle: '; then targets+=(vantrelle); fi
   cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"

@@ -12,7 +12,7 @@
 # ASAN_BUILD_DIR, FUZZ_BUILD_DIR, CI_STARTED_AT (epoch seconds) and
 # CI_BUDGET_SECONDS.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing_packages
+install_missing_packages "${FUZZ_PACKAGES[@]}"
 private_runtime_dir
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
