@@ -28,7 +28,10 @@ stage() {
 
 # --- 1. Sanitizers -----------------------------------------------------------
 stage "sanitizer build of the core, net and movie tests"
-cmake -S "$ROOT" -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Line tables only (-g1): enough for the sanitizers' reports, at a fraction
+# of the compile time of full debugging information.
+DEBUG_LINES=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+cmake -S "$ROOT" -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${DEBUG_LINES[@]}" \
   -DVANTRELLE_SANITIZE=ON -DVANTRELLE_BENCH=OFF >/dev/null
 mapfile -t asan_targets < <(cmake --build "$ASAN_DIR" --target help |
   sed -n 's/^\(test_\(core\|net\|movie\)[a-z0-9_]*\): .*/\1/p' | sort -u)
@@ -50,7 +53,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 # --- 2. Fuzz corpora ---------------------------------------------------------
 stage "fuzz targets"
 mapfile -t fuzzers < <(cd "$ROOT/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
-CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${DEBUG_LINES[@]}" \
   -DVANTRELLE_FUZZ=ON -DVANTRELLE_SANITIZE=ON -DVANTRELLE_TESTS=OFF -DVANTRELLE_BENCH=OFF >/dev/null
 cmake --build "$FUZZ_DIR" -j "$JOBS" --target "${fuzzers[@]}"
 
