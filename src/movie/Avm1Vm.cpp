@@ -2282,16 +2282,16 @@ void Avm1Vm::ChargeWorkBytes()
     if (m_bytesSinceMeasure >= kAvm1MeasureEveryBytes) {
         m_bytesSinceMeasure = 0;
         if (HeapBytes() > 2 * kAvm1MaxHeapBytes) {
-            Halt("script memory limit reached");
+            HaltForMemory();
             throw Avm1Abort{m_halted};
         }
     }
 }
 
-void Avm1Vm::Halt(const std::string& reason)
+void Avm1Vm::HaltForMemory()
 {
-    m_halted = reason;
-    m_lastAbort = reason;
+    m_halted = "script memory limit reached";
+    m_lastAbort = m_halted;
 }
 
 size_t Avm1Vm::HeapBytes()
@@ -2343,7 +2343,7 @@ void Avm1Vm::Collect()
             kept.push_back(std::move(o));
     m_heap = std::move(kept);
     if (measure && m_halted.empty() && HeapBytes() > kAvm1MaxHeapBytes)
-        Halt("script memory limit reached");
+        HaltForMemory();
 }
 
 void Avm1Vm::RunIntervals()

@@ -278,8 +278,8 @@ private:
     std::string m_halted;
     /// Charges the bytes counted in tAvm1WorkBytes to the budget.
     void ChargeWorkBytes();
-    /// Stops the movie's scripts for good.
-    void Halt(const std::string& reason);
+    /// Stops the movie's scripts for good: they hold more than kAvm1MaxHeapBytes.
+    void HaltForMemory();
     std::string m_lastAbort;
     std::vector<Frame*> m_frames;
     /// The prototype the next called function was found on (its `super` is

@@ -34,17 +34,32 @@ constexpr double kMaxDifferingShare = 0.04;
 
 const fs::path kCorpus = fs::path(VANTRELLE_SHARED_DIR) / "swf-corpus";
 
-std::map<std::string, std::string> KnownFailures()
+/// The rows of a tab-separated file of tests/data/movie, comments and blank
+/// lines left out.
+std::vector<std::vector<std::string>> TsvRows(const char* file)
 {
-    std::map<std::string, std::string> known;
-    std::ifstream in(fs::path(VANTRELLE_TEST_DATA) / "movie" / "known_failures.tsv");
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(fs::path(VANTRELLE_TEST_DATA) / "movie" / file);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
             continue;
-        size_t tab = line.find('\t');
-        known[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, '\t'))
+            fields.push_back(cell);
+        rows.push_back(std::move(fields));
     }
+    return rows;
+}
+
+/// known_failures.tsv: name and reason.
+std::map<std::string, std::string> KnownFailures()
+{
+    std::map<std::string, std::string> known;
+    for (const auto& row : TsvRows("known_failures.tsv"))
+        known[row[0]] = row.size() > 1 ? row[1] : "";
     return known;
 }
 
@@ -138,20 +153,8 @@ struct SecondJudge {
 std::vector<SecondJudge> SecondJudges()
 {
     std::vector<SecondJudge> rows;
-    std::ifstream in(fs::path(VANTRELLE_TEST_DATA) / "movie" / "effects_judged_again.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        SecondJudge j;
-        std::string frame;
-        std::getline(fields, j.name, '\t');
-        std::getline(fields, j.image, '\t');
-        std::getline(fields, frame, '\t');
-        j.frame = std::atoi(frame.c_str());
-        rows.push_back(j);
-    }
+    for (const auto& row : TsvRows("effects_judged_again.tsv"))
+        rows.push_back({row[0], row.size() > 1 ? row[1] : "", row.size() > 2 ? std::atoi(row[2].c_str()) : 0});
     return rows;
 }
 
